@@ -1,0 +1,148 @@
+// Numbered channels, statuses and stopping.
+//
+// Every file a program uses is reached through a small channel number; the
+// console is the channel CONSOLE.  A file operation yields a status (0 done,
+// -1 end of file, a positive failure number otherwise).  Each statement says
+// whether it asks for the full status, for end of file only, or for nothing;
+// a failure that the statement does not ask for ends the run with a
+// diagnostic on the error stream.
+//
+// A run ends by throwing RunEnd, which `run` catches: every channel is then
+// flushed and closed, temporary files are gone, and the exit status is set.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rec {
+
+constexpr int CONSOLE = -1;  // standard output for writing, standard input for reading
+
+enum class Program : std::uint8_t { Vexlorn, Pivane, Pelimard, Quadrix, Probe };
+enum class Way : std::uint8_t { Existing, OpenOrCreate, Temporary };
+enum class Form : std::uint8_t { Text, Blocked, Stream };
+enum class Ask : std::uint8_t { Full, EndOnly, Nothing };
+// Keep: the old contents stay until the first record is written, which cuts
+// the file after it.  Empty: the file is emptied as it is opened.
+enum class Start : std::uint8_t { Keep, Empty };
+
+// Failure numbers of the record layer.
+namespace failure {
+constexpr int end_of_file = -1;
+constexpr int access_denied = 9;
+constexpr int group_syntax = 17;
+constexpr int group_too_many = 18;
+constexpr int group_no_key = 19;
+constexpr int end_unasked = 24;
+constexpr int not_found = 29;
+constexpr int open_failed = 30;
+constexpr int write_failed = 38;
+constexpr int no_device = 42;
+constexpr int bad_name = 43;
+constexpr int list_token = 59;
+constexpr int conversion = 64;
+constexpr int internal_overflow = 66;
+constexpr int blocked_frame = 605;
+constexpr int blocked_short = 620;
+// VEXLORN's own numbers for three open failures.
+constexpr int vx_access_denied = 600;
+constexpr int vx_not_found = 602;
+constexpr int vx_too_many = 603;
+}  // namespace failure
+
+// Short description of a failure number ("file not found", ...).
+std::string_view describe_failure(int number);
+
+// Thrown to end the run; carries the full (32-bit) exit status.
+struct RunEnd {
+    std::uint32_t status;
+};
+
+// The exit status as this platform can carry it (8 bits): statuses below 256
+// pass unchanged; an unhandled failure 0xC0000000 + n becomes 128 + n % 128,
+// which is never 0 and differs for every failure number of the system.
+int exit_code(std::uint32_t status);
+constexpr std::uint32_t unhandled_status(int failure_number) {
+    return 0xC0000000u + static_cast<std::uint32_t>(failure_number);
+}
+
+// ---- run-wide settings ----------------------------------------------------
+
+// Sets the program whose conventions apply and keeps its command line.
+// `run` calls it; tests call it directly.
+void start(Program p, int argc, const char* const* argv);
+Program program();
+int arg_count();                       // arguments after the program name
+std::string_view arg(int i);           // 1-based; blank when absent
+
+// Runs `body` as a program's main procedure and returns the process exit code.
+int run(Program p, int argc, const char* const* argv, int (*body)());
+
+// Ends every channel: flushes and closes them all, removes temporary files.
+// Called at every end of a run; tests call it between cases.
+void finish();
+
+// ---- stopping ---------------------------------------------------------------
+
+// Numeric stop: outside VEXLORN the digits go to the error stream; VEXLORN
+// writes "Return code N" on its console.  Exit status: the code.
+[[noreturn]] void stop(int code);
+// VEXLORN's stop with a text: the text is written on the console as one line.
+[[noreturn]] void stop_text(std::string_view text, int status = 0);
+// An unhandled failure: diagnostic on the error stream, status 0xC0000000 + n.
+[[noreturn]] void unhandled(int failure_number, int channel, std::string_view path);
+
+// ---- the last failure, kept for the fatal-error reporter ---------------------
+
+struct LastFailure {
+    int number = 0;    // 0: none recorded in this run
+    int channel = 0;
+    std::string path;  // full path of the file
+};
+const LastFailure& last_failure();
+// "file not found, channel 11, file /full/path" (the diagnostic's words).
+std::string describe(const LastFailure& f);
+
+// Records a status of a statement and hands it back when the statement asks
+// for it; any other failure is unhandled.  Status 0 passes through.
+int deliver(int status, Ask ask, int channel);
+
+// ---- opening and closing -----------------------------------------------------
+
+// Prepares a name: its first 256 characters, leading blanks dropped, then
+// trailing blanks and NULs.
+std::string prepare_name(std::string_view name);
+
+// Opens `channel` on `name`.  Returns the status when `ask` is Full; otherwise
+// a failure ends the run.  A blank name follows the program's blank-name rule.
+int open(int channel, std::string_view name, Way way = Way::OpenOrCreate,
+         Form form = Form::Text, Ask ask = Ask::Nothing, Start start = Start::Keep);
+void close(int channel);
+void rewind(int channel);
+bool is_open(int channel);
+// VEXLORN's existence test: a blank name is replaced by its blank-name rule,
+// in `name`, and the file so named is tested.
+bool exists(std::string& name);
+// Full path of an open channel's file (empty when closed).
+std::string path_of(int channel);
+
+// ---- records -------------------------------------------------------------------
+
+// The next text line of a channel, without its line end.  A line of the single
+// byte 0x1A reads as end of file.  `resume` continues the line where the last
+// keyword-group read stopped (see keep_rest); otherwise reading starts on the
+// next line.  The view stays valid until the next operation on the channel.
+int read_line(int channel, Ask ask, std::string_view& line, bool resume = false);
+// Keeps the unread rest of the current line for the next resumed read.
+void keep_rest(int channel, std::string_view rest);
+// Writes one record: the characters as they are, then the line end.
+void write_line(int channel, std::string_view text);
+// Raw bytes of a blocked or stream file: fills up to n bytes, returns the count.
+std::size_t read_bytes(int channel, void* dst, std::size_t n);
+// Per-channel state of the blocked form (whether the first byte was checked).
+bool& blocked_started(int channel);
+
+}  // namespace rec

@@ -1,0 +1,40 @@
+// Keyword groups, free-format value lists and free-format lines.
+//
+// A group is defined once per program as data: its name and its items, each a
+// key with the variable (scalar or array) that receives its values.
+//
+//   rec::GroupDef line{"LINE", {{"MODE", rec::In(t.mode)},
+//                               {"NODES", rec::In(std::span(t.nodes))}}};
+//   int st = rec::read_group(18, line, rec::Ask::EndOnly);
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "channel.hpp"
+#include "values.hpp"
+
+namespace rec {
+
+struct GroupItem {
+    std::string_view key;  // upper case; compared without regard to case
+    In var;
+};
+
+struct GroupDef {
+    std::string_view name;  // upper case
+    std::vector<GroupItem> items;
+};
+
+// Reads the next group of this name from the channel.  Status: 0, -1, 17, 18,
+// 19 or 64, returned as `ask` allows.
+int read_group(int channel, const GroupDef& g, Ask ask);
+
+// Reads a free-format value list from a text (one line).  Status: 0, -1, 59
+// or 64, returned as `ask` allows.
+int read_list(std::string_view text, Ask ask, Ins vars);
+
+// Writes one free-format statement: one or more lines of at most 79 columns.
+void write_list(int channel, Outs values);
+
+}  // namespace rec

@@ -1,0 +1,78 @@
+// Line templates: the notation in which every fixed-column line is given,
+// parsed once into items, and the walker that hands the items out one at a
+// time with repeat counts, groups and reversion expanded.
+//
+//   static const rec::Template T_ROW{"A14, I4, I3, F9.2, 3F10.2"};
+//
+// Notation: literals in double quotes (a doubled quote inside stands for one),
+// A, Aw, I, Iw, F, Fw.d, L1, TRn, a slash, a count before a data item or a
+// parenthesised group, and groups without a count.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rec {
+
+enum class ItemType : std::uint8_t { Literal, A, I, F, L, TR, Slash, GroupBegin, GroupEnd };
+
+struct Item {
+    ItemType type = ItemType::Literal;
+    int width = 0;         // 0: without width (A, I, F); TRn: n
+    int decimals = 0;      // Fw.d
+    int repeat = 1;        // data items, TRn, slashes and groups
+    std::size_t match = 0; // GroupBegin: index of its GroupEnd; GroupEnd: of its GroupBegin
+    std::string literal;   // Literal
+    bool is_data() const {
+        return type == ItemType::A || type == ItemType::I || type == ItemType::F || type == ItemType::L;
+    }
+};
+
+class Template {
+public:
+    // Throws std::invalid_argument for a notation that does not parse.
+    explicit Template(std::string_view notation);
+    const std::vector<Item>& items() const { return items_; }
+    // Where reversion continues: the last top-level group, or the first item.
+    std::size_t reversion() const { return reversion_; }
+    bool has_data() const { return has_data_; }
+    const std::string& notation() const { return notation_; }
+
+private:
+    std::string notation_;
+    std::vector<Item> items_;
+    std::size_t reversion_ = 0;
+    bool has_data_ = false;
+};
+
+// Walks a template, handing out one step at a time.
+class Walker {
+public:
+    enum class Step : std::uint8_t {
+        Literal,   // item(): a literal
+        Data,      // item(): a data item, once per repetition
+        Move,      // TRn: item()->width columns
+        NewLine,   // a slash, or the line end before reversion
+        End        // the end of the template with no more values wanted
+    };
+    explicit Walker(const Template& t);
+    // `more` tells, at the end of the template, whether values or variables
+    // remain: then the walker reverts (a NewLine step) instead of ending.
+    Step next(bool more);
+    const Item* item() const { return item_; }
+
+private:
+    struct Frame { std::size_t begin; int left; };
+    const Template& t_;
+    std::size_t pos_ = 0;
+    int left_ = 0;              // repetitions left of the current item
+    const Item* item_ = nullptr;
+    Frame stack_[16];
+    int depth_ = 0;
+    bool data_since_revert_ = false;
+};
+
+}  // namespace rec
