@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 #include "channel.hpp"
 #include "values.hpp"
@@ -36,6 +37,9 @@ private:
 };
 
 // A whole statement at once.
-int read_binary(int channel, Ask ask, Ins items);
+int read_binary(int channel, Ask ask, std::span<const In> items);
+inline int read_binary(int channel, Ask ask, Ins items) {
+    return read_binary(channel, ask, std::span<const In>(items.begin(), items.size()));
+}
 
 }  // namespace rec

@@ -8,6 +8,7 @@
 //   int st = rec::read_group(18, line, rec::Ask::EndOnly);
 #pragma once
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -32,9 +33,15 @@ int read_group(int channel, const GroupDef& g, Ask ask);
 
 // Reads a free-format value list from a text (one line).  Status: 0, -1, 59
 // or 64, returned as `ask` allows.
-int read_list(std::string_view text, Ask ask, Ins vars);
+int read_list(std::string_view text, Ask ask, std::span<const In> vars);
+inline int read_list(std::string_view text, Ask ask, Ins vars) {
+    return read_list(text, ask, std::span<const In>(vars.begin(), vars.size()));
+}
 
 // Writes one free-format statement: one or more lines of at most 79 columns.
-void write_list(int channel, Outs values);
+void write_list(int channel, std::span<const Out> values);
+inline void write_list(int channel, Outs values) {
+    write_list(channel, std::span<const Out>(values.begin(), values.size()));
+}
 
 }  // namespace rec
