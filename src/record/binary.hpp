@@ -14,7 +14,8 @@ namespace rec {
 // One read statement on a blocked record file or a byte stream, item by item,
 // for statements whose later items depend on earlier ones (a count, then that
 // many words).  On a blocked file the statement takes one record; `end`
-// passes over the rest of it.
+// passes over the rest of it.  A leading length byte above 0x82 is not a
+// block: it is failure 605, as is a file that ends inside a block.
 class BinaryRead {
 public:
     BinaryRead(int channel, Ask ask);
@@ -32,8 +33,16 @@ private:
     std::size_t left_ = 0;     // data bytes left in the current block
     int lead_ = -1;            // leading length byte of the current block
     bool more_blocks_ = false; // the current block is a 0x81 block
+    // Copies n bytes of the record's data to dst; `got` counts those stored.
     bool take(unsigned char* dst, std::size_t n, std::size_t& got);
+    // Reads a block's leading length byte; `lead` holds it (-1: no byte).
     bool next_block();
+    bool open_block(int lead);
+    // Reads the trailing length byte of the current block, whose data is used.
+    bool close_block(int trail);
+    // Passes over the unread rest of the record.
+    void pass_record();
+    void fail(int status) { if (status_ == 0) status_ = status; }
 };
 
 // A whole statement at once.

@@ -56,6 +56,9 @@ constexpr int vx_too_many = 603;
 // Short description of a failure number ("file not found", ...).
 std::string_view describe_failure(int number);
 
+// Lines that the record layer writes on the console and the error stream end
+// with CR LF, as the lines of files do.
+
 // Thrown to end the run; carries the full (32-bit) exit status.
 struct RunEnd {
     std::uint32_t status;
@@ -124,8 +127,10 @@ void close(int channel);
 void rewind(int channel);
 bool is_open(int channel);
 // VEXLORN's existence test: a blank name is replaced by its blank-name rule,
-// in `name`, and the file so named is tested.
-bool exists(std::string& name);
+// in `name`, and the file so named is tested.  `channel` is the number the
+// console prompt shows for a blank name (the channel the file will be opened on).
+bool exists(std::string& name, int channel = 0);
+Form form_of(int channel);
 // Full path of an open channel's file (empty when closed).
 std::string path_of(int channel);
 

@@ -25,7 +25,11 @@ using Text = std::span<char>;
 constexpr std::int32_t TRUE32 = -1;
 constexpr std::int8_t TRUE8 = -1;
 
+// Kind::Text names the kind of a text value; it lives in the enum's own scope.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class Kind : std::uint8_t { Int, Real, Logical, Text };
+#pragma GCC diagnostic pop
 
 // One value of a write statement, or a whole array of them.
 struct Out {

@@ -1,0 +1,604 @@
+#include "channel.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "platform.hpp"
+
+namespace rec {
+namespace {
+
+constexpr std::size_t READ_CHUNK = 1 << 20;   // bytes asked of the system per read
+constexpr std::size_t WRITE_FLUSH = 1 << 18;  // buffered bytes that trigger a write
+
+struct Chan {
+    int number = 0;
+    int fd = -1;
+    bool own_fd = true;       // the console's descriptors are not closed
+    std::string path;         // full path, for diagnostics
+    Form form = Form::Text;
+    bool temporary = false;
+    // reading
+    std::string rbuf;         // bytes read and not yet consumed start at rpos
+    std::size_t rpos = 0;
+    bool at_eof = false;
+    std::string pending;      // the rest of a line kept for a resumed read
+    bool has_pending = false;
+    // writing
+    std::string wbuf;
+    bool cut_pending = true;  // the next record written cuts the file after it
+    bool blocked_started = false;
+    bool write_failed = false;
+};
+
+struct State {
+    Program prog = Program::Probe;
+    std::vector<std::string> args;
+    std::size_t next_arg = 0;  // the next argument a blank name may take
+    std::map<int, std::unique_ptr<Chan>> chans;
+    Chan console_out;
+    Chan console_in;
+    bool console_first_line = true;
+    LastFailure last;
+    State() {
+        console_out.fd = 1; console_out.own_fd = false; console_out.path = "(console)";
+        console_in.fd = 0; console_in.own_fd = false; console_in.path = "(console)";
+        console_out.cut_pending = false;
+    }
+};
+
+State& st() {
+    static State s;
+    return s;
+}
+
+// ---- low-level I/O ---------------------------------------------------------
+
+bool write_all(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+// Writes the channel's buffered bytes; false when the system refuses them.
+bool flush_chan(Chan& c) {
+    if (c.wbuf.empty()) return !c.write_failed;
+    bool ok = !c.write_failed && write_all(c.fd, c.wbuf.data(), c.wbuf.size());
+    c.wbuf.clear();
+    if (!ok) c.write_failed = true;
+    return ok;
+}
+
+void flush_or_fail(Chan& c) {
+    if (!flush_chan(c)) unhandled(failure::write_failed, c.number, c.path);
+}
+
+void flush_console() {
+    flush_chan(st().console_out);
+}
+
+// Reads more bytes into the buffer; false at the end of the file.
+bool fill(Chan& c) {
+    if (c.at_eof) return false;
+    if (c.rpos > 0) {
+        c.rbuf.erase(0, c.rpos);
+        c.rpos = 0;
+    }
+    std::size_t old = c.rbuf.size();
+    c.rbuf.resize(old + READ_CHUNK);
+    ssize_t r;
+    do {
+        r = ::read(c.fd, c.rbuf.data() + old, READ_CHUNK);
+    } while (r < 0 && errno == EINTR);
+    if (r <= 0) {
+        c.rbuf.resize(old);
+        c.at_eof = true;
+        return false;
+    }
+    c.rbuf.resize(old + static_cast<std::size_t>(r));
+    return true;
+}
+
+void drop_read_buffer(Chan& c) {
+    c.rbuf.clear();
+    c.rpos = 0;
+    c.at_eof = false;
+    c.has_pending = false;
+    c.pending.clear();
+}
+
+// Before writing on a channel that was read: the file position goes back to
+// the first unread byte.
+void switch_to_writing(Chan& c) {
+    std::size_t unread = c.rbuf.size() - c.rpos;
+    if (unread > 0) ::lseek(c.fd, -static_cast<off_t>(unread), SEEK_CUR);
+    drop_read_buffer(c);
+}
+
+void switch_to_reading(Chan& c) {
+    if (!c.wbuf.empty()) flush_or_fail(c);
+}
+
+// ---- names -------------------------------------------------------------------
+
+int open_failure_number(int err) {
+    bool vx = st().prog == Program::Vexlorn;
+    switch (err) {
+    case ENOENT: case ENOTDIR: return vx ? failure::vx_not_found : failure::not_found;
+    case EMFILE: case ENFILE: return vx ? failure::vx_too_many : failure::open_failed;
+    case EACCES: case EPERM: case EROFS: return vx ? failure::vx_access_denied : failure::access_denied;
+    case ENXIO: case ENODEV: return failure::no_device;
+    case ENAMETOOLONG: case EINVAL: return failure::bad_name;
+    default: return failure::open_failed;
+    }
+}
+
+// One line from standard input for VEXLORN's prompt; false at its end.
+bool console_line(std::string& out) {
+    std::string_view line;
+    Chan& c = st().console_in;
+    flush_console();
+    for (;;) {
+        auto nl = c.rbuf.find('\n', c.rpos);
+        if (nl != std::string::npos) {
+            line = std::string_view(c.rbuf).substr(c.rpos, nl - c.rpos);
+            c.rpos = nl + 1;
+            break;
+        }
+        if (!fill(c)) {
+            if (c.rpos >= c.rbuf.size()) return false;
+            line = std::string_view(c.rbuf).substr(c.rpos);
+            c.rpos = c.rbuf.size();
+            break;
+        }
+    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    out.assign(line);
+    return true;
+}
+
+void console_raw(std::string_view bytes) {
+    Chan& c = st().console_out;
+    c.wbuf.append(bytes);
+    if (c.wbuf.size() >= WRITE_FLUSH) flush_console();
+}
+
+// VEXLORN's rule for a blank name: the arguments not yet taken, then the
+// console.
+std::string vexlorn_blank_name(int channel) {
+    State& s = st();
+    if (s.next_arg < s.args.size()) {
+        std::string taken = prepare_name(s.args[s.next_arg++]);
+        if (!taken.empty()) return taken;
+    }
+    for (;;) {
+        console_raw("File name missing or blank - please enter file name\r\n");
+        console_raw("UNIT " + std::to_string(channel) + "? ");
+        std::string answer;
+        if (!console_line(answer)) unhandled(failure::end_unasked, channel, "(console)");
+        answer = prepare_name(answer);
+        if (!answer.empty()) return answer;
+    }
+}
+
+Chan* find_chan(int channel) {
+    auto it = st().chans.find(channel);
+    return it == st().chans.end() ? nullptr : it->second.get();
+}
+
+void close_chan(Chan& c, bool report) {
+    bool ok = flush_chan(c);
+    if (c.own_fd && c.fd >= 0) ::close(c.fd);
+    c.fd = -1;
+    if (!ok && report) unhandled(failure::write_failed, c.number, c.path);
+}
+
+// The channel for a statement: an unopened channel opens "fort.N".
+Chan& use(int channel) {
+    if (channel == CONSOLE) return st().console_out;
+    if (Chan* c = find_chan(channel)) return *c;
+    open(channel, "fort." + std::to_string(channel), Way::OpenOrCreate, Form::Text, Ask::Nothing);
+    return *find_chan(channel);
+}
+
+}  // namespace
+
+// ---- failures ------------------------------------------------------------------
+
+std::string_view describe_failure(int number) {
+    switch (number) {
+    case -1: return "end of file";
+    case failure::access_denied: return "access to the file denied";
+    case failure::group_syntax: return "syntax error in a keyword group";
+    case failure::group_too_many: return "too many values for a keyword-group key";
+    case failure::group_no_key: return "key not in the keyword group";
+    case failure::end_unasked: return "end of file during read";
+    case failure::not_found: return "file not found";
+    case failure::open_failed: return "open failure";
+    case failure::write_failed: return "failure while writing";
+    case failure::no_device: return "no such device";
+    case failure::bad_name: return "file name specification error";
+    case failure::list_token: return "value not of the variable's kind in a list";
+    case failure::conversion: return "input conversion error";
+    case failure::internal_overflow: return "output record longer than its internal text";
+    case failure::blocked_frame: return "bad record frame in a blocked record file";
+    case failure::blocked_short: return "read beyond the end of a record";
+    case failure::vx_access_denied: return "access to the file denied";
+    case failure::vx_not_found: return "file not found";
+    case failure::vx_too_many: return "too many open files";
+    default: return "input/output failure";
+    }
+}
+
+int exit_code(std::uint32_t status) {
+    if (status < 256) return static_cast<int>(status);
+    if ((status & 0xC0000000u) == 0xC0000000u) return 128 + static_cast<int>((status - 0xC0000000u) % 128u);
+    return 255;
+}
+
+const LastFailure& last_failure() { return st().last; }
+
+std::string describe(const LastFailure& f) {
+    if (f.number == 0) return {};
+    std::string d(describe_failure(f.number));
+    d += ", channel ";
+    d += f.channel == CONSOLE ? std::string("console") : std::to_string(f.channel);
+    d += ", file ";
+    d += f.path;
+    return d;
+}
+
+int deliver(int status, Ask ask, int channel) {
+    if (status == 0) return 0;
+    Chan* c = channel == CONSOLE ? &st().console_in : find_chan(channel);
+    std::string path = c ? c->path : std::string();
+    st().last = LastFailure{status, channel, path};
+    if (ask == Ask::Full) return status;
+    if (ask == Ask::EndOnly && status == failure::end_of_file) return status;
+    unhandled(status == failure::end_of_file ? failure::end_unasked : status, channel, path);
+}
+
+// ---- run-wide settings ------------------------------------------------------------
+
+void start(Program p, int argc, const char* const* argv) {
+    finish();
+    State& s = st();
+    s.prog = p;
+    s.args.clear();
+    for (int i = 1; i < argc; ++i) s.args.emplace_back(argv[i]);
+    s.next_arg = 0;
+    s.console_first_line = true;
+    s.last = LastFailure{};
+}
+
+Program program() { return st().prog; }
+int arg_count() { return static_cast<int>(st().args.size()); }
+std::string_view arg(int i) {
+    if (i < 1 || i > arg_count()) return {};
+    return st().args[static_cast<std::size_t>(i - 1)];
+}
+
+int run(Program p, int argc, const char* const* argv, int (*body)()) {
+    start(p, argc, argv);
+    std::uint32_t status;
+    try {
+        status = static_cast<std::uint32_t>(body());
+    } catch (const RunEnd& e) {
+        status = e.status;
+    }
+    // Channels that could not be written out at the end make a run that
+    // looked whole a failed one.
+    for (auto& [n, c] : st().chans) {
+        if (!flush_chan(*c) && status == 0) {
+            try {
+                unhandled(failure::write_failed, n, c->path);
+            } catch (const RunEnd& e) {
+                status = e.status;
+            }
+        }
+    }
+    finish();
+    return exit_code(status);
+}
+
+void finish() {
+    State& s = st();
+    for (auto& [n, c] : s.chans) close_chan(*c, false);
+    s.chans.clear();
+    flush_console();
+    drop_read_buffer(s.console_in);
+}
+
+// ---- stopping ------------------------------------------------------------------------
+
+namespace {
+void error_line(std::string_view text) {
+    flush_console();
+    std::string line(text);
+    line += "\r\n";
+    write_all(2, line.data(), line.size());
+}
+
+void vexlorn_stop_line(std::string_view text) {
+    // One blank as the control character, so the line is shown whole, ended
+    // with CR LF.
+    State& s = st();
+    if (!s.console_first_line) console_raw("\n");
+    s.console_first_line = false;
+    console_raw(text);
+    console_raw("\r\n");
+    flush_console();
+}
+}  // namespace
+
+void stop(int code) {
+    if (st().prog == Program::Vexlorn)
+        vexlorn_stop_line("Return code " + std::to_string(code));
+    else
+        error_line(std::to_string(code));
+    throw RunEnd{static_cast<std::uint32_t>(code)};
+}
+
+void stop_text(std::string_view text, int status) {
+    vexlorn_stop_line(text);
+    throw RunEnd{static_cast<std::uint32_t>(status)};
+}
+
+void unhandled(int failure_number, int channel, std::string_view path) {
+    st().last = LastFailure{failure_number, channel, std::string(path)};
+    std::string d = "run-time failure " + std::to_string(failure_number) + ": " +
+                    std::string(describe_failure(failure_number)) + ", channel " +
+                    (channel == CONSOLE ? std::string("console") : std::to_string(channel)) +
+                    ", file " + std::string(path);
+    error_line(d);
+    throw RunEnd{unhandled_status(failure_number)};
+}
+
+// ---- opening and closing -----------------------------------------------------------
+
+std::string prepare_name(std::string_view name) {
+    name = name.substr(0, 256);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
+    return std::string(name);
+}
+
+int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start start_as) {
+    State& s = st();
+    if (Chan* old = find_chan(channel)) {
+        close_chan(*old, true);
+        s.chans.erase(channel);
+    }
+    auto c = std::make_unique<Chan>();
+    c->number = channel;
+    c->form = form;
+    bool vx = s.prog == Program::Vexlorn;
+
+    if (way == Way::Temporary) {
+        const char* dir = std::getenv("TMPDIR");
+        std::string tmpl = std::string(dir && *dir ? dir : "/tmp") + "/transit-XXXXXX";
+        int fd = ::mkstemp(tmpl.data());
+        if (fd < 0) return deliver(open_failure_number(errno), ask, channel);
+        ::unlink(tmpl.c_str());  // gone however the run ends
+        c->fd = fd;
+        c->path = tmpl;
+        c->temporary = true;
+        s.chans[channel] = std::move(c);
+        return 0;
+    }
+
+    std::string name = prepare_name(given);
+    if (name.empty()) {
+        if (!vx) {
+            st().last = LastFailure{failure::not_found, channel, platform::full_path("")};
+            if (ask == Ask::Full) return failure::not_found;
+            unhandled(failure::not_found, channel, platform::full_path(""));
+        }
+        name = vexlorn_blank_name(channel);
+    }
+    std::string real = platform::resolve_case(name);
+    c->path = platform::full_path(real);
+
+    int flags = O_RDWR;
+    if (way == Way::OpenOrCreate) flags |= O_CREAT;
+    int fd = ::open(real.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        int err = errno;
+        bool refused = err == EACCES || err == EPERM || err == EROFS;
+        if (refused || (vx && err != ENOENT)) {
+            // Read-only fallback (VEXLORN retries after any refusal, then for
+            // writing only).
+            fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 && vx) fd = ::open(real.c_str(), O_WRONLY | O_CLOEXEC);
+        }
+        if (fd < 0) {
+            int number = open_failure_number(err);
+            st().last = LastFailure{number, channel, c->path};
+            if (ask == Ask::Full) return number;
+            unhandled(number, channel, c->path);
+        }
+    }
+    struct stat sb;
+    if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
+        ::close(fd);
+        int number = vx ? failure::vx_access_denied : failure::access_denied;
+        st().last = LastFailure{number, channel, c->path};
+        if (ask == Ask::Full) return number;
+        unhandled(number, channel, c->path);
+    }
+    c->fd = fd;
+    if (start_as == Start::Empty) {
+        if (::ftruncate(fd, 0) != 0) {
+            ::close(fd);
+            int number = failure::write_failed;
+            st().last = LastFailure{number, channel, c->path};
+            if (ask == Ask::Full) return number;
+            unhandled(number, channel, c->path);
+        }
+    }
+    s.chans[channel] = std::move(c);
+    return 0;
+}
+
+void close(int channel) {
+    if (Chan* c = find_chan(channel)) {
+        Chan keep = std::move(*c);
+        st().chans.erase(channel);
+        close_chan(keep, true);
+    }
+}
+
+void rewind(int channel) {
+    Chan* c = find_chan(channel);
+    if (c == nullptr) return;
+    flush_or_fail(*c);
+    drop_read_buffer(*c);
+    ::lseek(c->fd, 0, SEEK_SET);
+    c->cut_pending = true;
+    c->blocked_started = false;
+}
+
+bool is_open(int channel) { return find_chan(channel) != nullptr; }
+
+bool exists(std::string& name, int channel) {
+    std::string prepared = prepare_name(name);
+    if (prepared.empty()) {
+        prepared = st().prog == Program::Vexlorn ? vexlorn_blank_name(channel) : std::string();
+        name = prepared;
+    }
+    if (prepared.empty()) return false;
+    struct stat sb;
+    return ::stat(platform::resolve_case(prepared).c_str(), &sb) == 0;
+}
+
+std::string path_of(int channel) {
+    Chan* c = find_chan(channel);
+    return c ? c->path : std::string();
+}
+
+Form form_of(int channel) {
+    Chan* c = find_chan(channel);
+    return c ? c->form : Form::Text;
+}
+
+// ---- records ---------------------------------------------------------------------------
+
+int read_line(int channel, Ask ask, std::string_view& line, bool resume) {
+    Chan& c = channel == CONSOLE ? st().console_in : use(channel);
+    if (channel == CONSOLE) flush_console();
+    switch_to_reading(c);
+    if (c.has_pending) {
+        c.has_pending = false;
+        if (resume) {
+            line = c.pending;
+            return 0;
+        }
+    }
+    for (;;) {
+        std::size_t nl = c.rbuf.find('\n', c.rpos);
+        if (nl != std::string::npos) {
+            line = std::string_view(c.rbuf).substr(c.rpos, nl - c.rpos);
+            c.rpos = nl + 1;
+            break;
+        }
+        if (!fill(c)) {
+            if (c.rpos >= c.rbuf.size()) {
+                line = {};
+                return deliver(failure::end_of_file, ask, channel);
+            }
+            line = std::string_view(c.rbuf).substr(c.rpos);  // a last line without its end
+            c.rpos = c.rbuf.size();
+            break;
+        }
+    }
+    c.cut_pending = true;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() == 1 && line[0] == '\x1a') {
+        line = {};
+        return deliver(failure::end_of_file, ask, channel);
+    }
+    return 0;
+}
+
+void keep_rest(int channel, std::string_view rest) {
+    Chan& c = channel == CONSOLE ? st().console_in : use(channel);
+    c.pending.assign(rest);
+    c.has_pending = true;
+}
+
+void write_line(int channel, std::string_view text) {
+    if (channel == CONSOLE) {
+        State& s = st();
+        if (s.prog != Program::Vexlorn) {
+            console_raw(text);
+            console_raw("\r\n");
+            return;
+        }
+        // VEXLORN's console: the first character places the line.
+        char control = text.empty() ? ' ' : text[0];
+        std::string_view rest = text.empty() ? text : text.substr(1);
+        bool first = s.console_first_line;
+        s.console_first_line = false;
+        switch (control) {
+        case '0': console_raw(first ? "\r\n" : "\n\r\n"); break;
+        case '1': console_raw(first ? "\f\r \r" : "\n\f\r \r"); break;
+        case '+': break;
+        default: if (!first) console_raw("\n"); break;
+        }
+        console_raw(rest);
+        if (control != '$') console_raw("\r");
+        return;
+    }
+    Chan& c = use(channel);
+    if (!c.rbuf.empty() || c.at_eof || c.has_pending) switch_to_writing(c);
+    if (c.cut_pending) {
+        flush_or_fail(c);
+        off_t here = ::lseek(c.fd, 0, SEEK_CUR);
+        if (here >= 0 && ::ftruncate(c.fd, here) != 0) {
+            struct stat sb;
+            // A read-only channel or a device: the write itself reports it.
+            if (::fstat(c.fd, &sb) == 0 && S_ISREG(sb.st_mode)) c.write_failed = true;
+        }
+        c.cut_pending = false;
+    }
+    c.wbuf.append(text);
+    c.wbuf.append("\r\n");
+    if (c.write_failed || c.wbuf.size() >= WRITE_FLUSH) flush_or_fail(c);
+}
+
+std::size_t read_bytes(int channel, void* dst, std::size_t n) {
+    Chan& c = use(channel);
+    switch_to_reading(c);
+    auto* out = static_cast<char*>(dst);
+    std::size_t got = 0;
+    while (got < n) {
+        std::size_t avail = c.rbuf.size() - c.rpos;
+        if (avail == 0) {
+            if (!fill(c)) break;
+            continue;
+        }
+        std::size_t take = std::min(avail, n - got);
+        std::memcpy(out + got, c.rbuf.data() + c.rpos, take);
+        c.rpos += take;
+        got += take;
+    }
+    return got;
+}
+
+bool& blocked_started(int channel) { return use(channel).blocked_started; }
+
+}  // namespace rec

@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <set>
+
+#include "record/channel.hpp"
+#include "record/platform.hpp"
+#include "support/fixtures.hpp"
+
+using fixtures::Capture;
+using fixtures::Feed;
+using fixtures::slurp;
+using fixtures::spit;
+using fixtures::TempDir;
+
+namespace {
+
+void begin(rec::Program p, std::vector<const char*> args = {"prog"}) {
+    rec::start(p, static_cast<int>(args.size()), args.data());
+}
+
+// Runs `f`, which must end the run, and returns the exit status it carried.
+template <class F>
+std::uint32_t ends_with(F f) {
+    try {
+        f();
+    } catch (const rec::RunEnd& e) {
+        return e.status;
+    }
+    ADD_FAILURE() << "the run did not end";
+    return 0;
+}
+
+std::vector<std::string> lines_of(int ch) {
+    std::vector<std::string> out;
+    std::string_view line;
+    while (rec::read_line(ch, rec::Ask::EndOnly, line) == 0) out.emplace_back(line);
+    return out;
+}
+
+}  // namespace
+
+TEST(PrepareName, CutsBlanksAndNuls) {
+    struct Case { std::string given, want; } cases[] = {
+        {"  abc  ", "abc"},
+        {std::string("abc \0 \0", 7), "abc"},
+        {"   ", ""},
+        {"a b", "a b"},
+        {std::string(300, 'x'), std::string(256, 'x')},
+        {std::string(250, ' ') + "abcdefghij", "abcdef"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rec::prepare_name(c.given), c.want) << c.given;
+}
+
+TEST(ExitStatus, EveryFailureNumberStaysNonzeroAndDistinct) {
+    const int numbers[] = {9, 17, 18, 19, 24, 29, 30, 38, 42, 43, 59, 64, 66, 605, 620, 600, 602, 603};
+    std::set<int> seen;
+    for (int n : numbers) {
+        int code = rec::exit_code(rec::unhandled_status(n));
+        EXPECT_NE(code, 0) << n;
+        EXPECT_GE(code, 128) << n;  // apart from the codes of the programs' own stops
+        EXPECT_LE(code, 255) << n;
+        EXPECT_TRUE(seen.insert(code).second) << "two failures share " << code;
+    }
+    EXPECT_EQ(rec::unhandled_status(24), 3221225496u);
+    EXPECT_EQ(rec::unhandled_status(29), 3221225501u);
+    EXPECT_EQ(rec::unhandled_status(64), 3221225536u);
+    EXPECT_EQ(rec::unhandled_status(602), 3221226074u);
+    EXPECT_EQ(rec::exit_code(0), 0);
+    EXPECT_EQ(rec::exit_code(17), 17);
+    EXPECT_EQ(rec::exit_code(13), 13);
+}
+
+TEST(CaseInsensitiveNames, FindsAnyMixOfCaseAndPrefersExactMatch) {
+    TempDir dir;
+    spit("transit.mas", "lower\n");
+    EXPECT_EQ(rec::platform::resolve_case("TRANSIT.MAS"), "transit.mas");
+    EXPECT_EQ(rec::platform::resolve_case("Transit.Mas"), "transit.mas");
+    spit("TRANSIT.MAS", "upper\n");
+    EXPECT_EQ(rec::platform::resolve_case("TRANSIT.MAS"), "TRANSIT.MAS");
+    EXPECT_EQ(rec::platform::resolve_case("transit.mas"), "transit.mas");
+    std::filesystem::create_directory("Sub");
+    spit("Sub/Data.TXT", "x");
+    EXPECT_EQ(rec::platform::resolve_case("sub/data.txt"), "Sub/Data.TXT");
+    EXPECT_EQ(rec::platform::resolve_case("sub/new.txt"), "Sub/new.txt");
+    EXPECT_EQ(rec::platform::resolve_case("none/new.txt"), "none/new.txt");
+}
+
+TEST(Open, WritingWhereAFileOfAnotherCaseExistsUsesThatFile) {
+    TempDir dir;
+    begin(rec::Program::Pivane);
+    spit("report.out", "old\r\n");
+    rec::open(10, "REPORT.OUT");
+    rec::write_line(10, "new");
+    rec::finish();
+    EXPECT_EQ(slurp("report.out"), "new\r\n");
+    EXPECT_FALSE(std::filesystem::exists("REPORT.OUT"));
+}
+
+TEST(Open, MissingExistingFileGivesTheProgramsNumber) {
+    TempDir dir;
+    struct Case { rec::Program p; int number; } cases[] = {
+        {rec::Program::Pivane, 29}, {rec::Program::Quadrix, 29}, {rec::Program::Vexlorn, 602}};
+    for (auto c : cases) {
+        begin(c.p);
+        EXPECT_EQ(rec::open(5, "nothere", rec::Way::Existing, rec::Form::Text, rec::Ask::Full), c.number);
+        EXPECT_EQ(rec::last_failure().number, c.number);
+        EXPECT_EQ(rec::last_failure().channel, 5);
+        EXPECT_EQ(rec::last_failure().path, dir.path() + "/nothere");
+        Capture err(2);
+        EXPECT_EQ(ends_with([] { rec::open(5, "nothere", rec::Way::Existing); }),
+                  rec::unhandled_status(c.number));
+        std::string text = err.text();
+        EXPECT_NE(text.find(std::to_string(c.number)), std::string::npos) << text;
+        EXPECT_NE(text.find("channel 5"), std::string::npos) << text;
+        EXPECT_NE(text.find(dir.path() + "/nothere"), std::string::npos) << text;
+        EXPECT_FALSE(std::filesystem::exists("nothere"));
+        rec::finish();
+    }
+}
+
+TEST(Open, OpenOrCreateMakesAnEmptyFileThatReadsAsEmpty) {
+    TempDir dir;
+    begin(rec::Program::Vexlorn);
+    rec::open(2, "TRANSIT.MAS");
+    std::string_view line;
+    EXPECT_EQ(rec::read_line(2, rec::Ask::EndOnly, line), -1);
+    rec::finish();
+    EXPECT_TRUE(std::filesystem::exists("TRANSIT.MAS"));
+    EXPECT_EQ(slurp("TRANSIT.MAS"), "");
+}
+
+TEST(Open, BlankNameOutsideVexlornIsFileNotFound) {
+    TempDir dir;
+    begin(rec::Program::Pelimard);
+    EXPECT_EQ(rec::open(11, "    ", rec::Way::Existing, rec::Form::Text, rec::Ask::Full), 29);
+    begin(rec::Program::Quadrix);
+    Capture err(2);
+    EXPECT_EQ(ends_with([] { rec::open(5, "", rec::Way::OpenOrCreate); }), 3221225501u);
+    rec::finish();
+}
+
+TEST(Open, VexlornBlankNamesTakeArgumentsThenAsk) {
+    TempDir dir;
+    begin(rec::Program::Vexlorn, {"vexlorn", "AM"});
+    Feed in("\n   \nasked.txt\n");
+    Capture out(1);
+    rec::open(10, "  ");                        // takes the period argument
+    rec::open(21, "");                          // asks, twice past the blank answers
+    rec::write_line(21, "x");
+    rec::finish();
+    out.restore();
+    EXPECT_TRUE(std::filesystem::exists("AM"));
+    EXPECT_EQ(slurp("asked.txt"), "x\r\n");
+    std::string prompt = "File name missing or blank - please enter file name\r\nUNIT 21? ";
+    EXPECT_EQ(out.text(), prompt + prompt + prompt);
+}
+
+TEST(Open, VexlornPromptAtEndOfInputIsAnUnhandledEndOfFile) {
+    TempDir dir;
+    begin(rec::Program::Vexlorn, {"vexlorn", "AM"});
+    Feed in("");
+    Capture out(1);
+    Capture err(2);
+    std::string name;
+    EXPECT_TRUE(!rec::exists(name, 15));        // takes "AM", which does not exist
+    EXPECT_EQ(name, "AM");
+    EXPECT_EQ(ends_with([] { rec::open(16, ""); }), rec::unhandled_status(24));
+    rec::finish();
+}
+
+TEST(Open, TemporaryFileLeavesNoName) {
+    TempDir dir;
+    begin(rec::Program::Pivane);
+    rec::open(12, "pivaneam.scr", rec::Way::Temporary);
+    rec::write_line(12, "&NT LEG=1,2 /");
+    rec::rewind(12);
+    std::string_view line;
+    ASSERT_EQ(rec::read_line(12, rec::Ask::Full, line), 0);
+    EXPECT_EQ(line, "&NT LEG=1,2 /");
+    EXPECT_FALSE(std::filesystem::exists("pivaneam.scr"));
+    std::string path = rec::path_of(12);
+    EXPECT_FALSE(std::filesystem::exists(path));  // unlinked as soon as made
+    rec::close(12);
+    rec::finish();
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(Writing, FirstRecordCutsTheFileAndUnwrittenFilesKeepTheirLines) {
+    TempDir dir;
+    std::string hundred;
+    for (int i = 0; i < 100; ++i) hundred += "old line " + std::to_string(i) + "\r\n";
+    spit("out.txt", hundred);
+    spit("kept.txt", hundred);
+    begin(rec::Program::Pelimard);
+    rec::open(20, "out.txt");
+    rec::open(21, "kept.txt");
+    for (int i = 0; i < 10; ++i) rec::write_line(20, "new " + std::to_string(i));
+    rec::finish();
+    std::string want;
+    for (int i = 0; i < 10; ++i) want += "new " + std::to_string(i) + "\r\n";
+    EXPECT_EQ(slurp("out.txt"), want);
+    EXPECT_EQ(slurp("kept.txt"), hundred);
+}
+
+TEST(Writing, StartEmptyEmptiesAtOpen) {
+    TempDir dir;
+    spit("conn.dat", "previous run\r\n");
+    begin(rec::Program::Vexlorn);
+    rec::open(21, "conn.dat", rec::Way::OpenOrCreate, rec::Form::Text, rec::Ask::Nothing, rec::Start::Empty);
+    rec::finish();
+    EXPECT_EQ(slurp("conn.dat"), "");
+}
+
+TEST(Writing, UnopenedChannelWritesFortN) {
+    TempDir dir;
+    spit("fort.25", "a much longer previous message\r\n");
+    begin(rec::Program::Pivane);
+    rec::write_line(25, "message");
+    rec::write_line(7, "seven");
+    rec::finish();
+    EXPECT_EQ(slurp("fort.25"), "message\r\n");
+    EXPECT_EQ(slurp("fort.7"), "seven\r\n");
+}
+
+TEST(Writing, AFullDiskEndsTheRunWithFailure38) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP();
+    TempDir dir;
+    Capture err(2);
+    const char* argv[] = {"pelimard"};
+    int code = rec::run(rec::Program::Pelimard, 1, argv, [] {
+        rec::open(30, "/dev/full");
+        for (int i = 0; i < 100; ++i) rec::write_line(30, std::string(100, 'x'));
+        return 0;
+    });
+    EXPECT_EQ(code, rec::exit_code(rec::unhandled_status(38)));
+    EXPECT_NE(err.text().find("/dev/full"), std::string::npos);
+}
+
+TEST(Reading, LineEndsAndTheEndOfFileByte) {
+    TempDir dir;
+    spit("in.txt", std::string("one\r\ntwo\nthr\ree\r\n\x1a\r\nafter\nlast"));
+    begin(rec::Program::Quadrix);
+    rec::open(5, "in.txt", rec::Way::Existing);
+    std::string_view line;
+    ASSERT_EQ(rec::read_line(5, rec::Ask::EndOnly, line), 0);
+    EXPECT_EQ(line, "one");
+    ASSERT_EQ(rec::read_line(5, rec::Ask::EndOnly, line), 0);
+    EXPECT_EQ(line, "two");
+    ASSERT_EQ(rec::read_line(5, rec::Ask::EndOnly, line), 0);
+    EXPECT_EQ(line, "thr\ree");
+    EXPECT_EQ(rec::read_line(5, rec::Ask::EndOnly, line), -1);  // the 0x1A line
+    ASSERT_EQ(rec::read_line(5, rec::Ask::EndOnly, line), 0);   // reading goes on after it
+    EXPECT_EQ(line, "after");
+    ASSERT_EQ(rec::read_line(5, rec::Ask::EndOnly, line), 0);
+    EXPECT_EQ(line, "last");
+    EXPECT_EQ(rec::read_line(5, rec::Ask::EndOnly, line), -1);
+    rec::finish();
+}
+
+TEST(Reading, ReadOnlyFileOpensAndReads) {
+    TempDir dir;
+    spit("ro.txt", "a\nb\n");
+    ::chmod("ro.txt", 0444);
+    begin(rec::Program::Pelimard);
+    ASSERT_EQ(rec::open(11, "ro.txt", rec::Way::Existing, rec::Form::Text, rec::Ask::Full), 0);
+    EXPECT_EQ(lines_of(11), (std::vector<std::string>{"a", "b"}));
+    rec::finish();
+    EXPECT_EQ(slurp("ro.txt"), "a\nb\n");
+}
+
+TEST(Reading, KeptRestServesOnlyAResumedRead) {
+    TempDir dir;
+    spit("g.txt", "&A X=1 / tail\nnext\n");
+    begin(rec::Program::Quadrix);
+    rec::open(5, "g.txt");
+    std::string_view line;
+    rec::read_line(5, rec::Ask::EndOnly, line);
+    rec::keep_rest(5, line.substr(8));
+    ASSERT_EQ(rec::read_line(5, rec::Ask::EndOnly, line, true), 0);
+    EXPECT_EQ(line, " tail");
+    rec::keep_rest(5, "rest");
+    ASSERT_EQ(rec::read_line(5, rec::Ask::EndOnly, line), 0);
+    EXPECT_EQ(line, "next");
+    rec::finish();
+}
+
+TEST(Statuses, DeliveredByWhatTheStatementAsks) {
+    TempDir dir;
+    begin(rec::Program::Quadrix);
+    rec::open(5, "f.txt");
+    EXPECT_EQ(rec::deliver(0, rec::Ask::Nothing, 5), 0);
+    EXPECT_EQ(rec::deliver(64, rec::Ask::Full, 5), 64);
+    EXPECT_EQ(rec::deliver(-1, rec::Ask::EndOnly, 5), -1);
+    EXPECT_EQ(rec::last_failure().number, -1);
+    Capture err(2);
+    EXPECT_EQ(ends_with([] { rec::deliver(64, rec::Ask::EndOnly, 5); }), 3221225536u);
+    EXPECT_EQ(ends_with([] { rec::deliver(-1, rec::Ask::Nothing, 5); }), 3221225496u);
+    EXPECT_EQ(rec::last_failure().number, 24);
+    EXPECT_NE(rec::describe(rec::last_failure()).find("channel 5"), std::string::npos);
+    rec::finish();
+}
+
+TEST(Stops, NumericStopOnTheErrorStream) {
+    TempDir dir;
+    Capture out(1);
+    Capture err(2);
+    const char* argv[] = {"pivane"};
+    int code = rec::run(rec::Program::Pivane, 1, argv, [] () -> int { rec::stop(17); });
+    out.restore();
+    err.restore();
+    EXPECT_EQ(code, 17);
+    EXPECT_EQ(err.text(), "17\r\n");
+    EXPECT_EQ(out.text(), "");
+}
+
+TEST(Stops, VexlornStopLinesOnItsConsole) {
+    TempDir dir;
+    struct Case { int (*body)(); int code; std::string console; } cases[] = {
+        {[] () -> int { rec::stop(13); }, 13, "Return code 13\r\n"},
+        {[] () -> int { rec::stop_text("Normal VEXLORN STOP"); }, 0, "Normal VEXLORN STOP\r\n"},
+        {[] () -> int { rec::write_line(rec::CONSOLE, " X"); rec::stop_text("Abnormal VEXLORN STOP", 1); },
+         1, "X\r\nAbnormal VEXLORN STOP\r\n"},
+    };
+    for (const auto& c : cases) {
+        Capture out(1);
+        Capture err(2);
+        const char* argv[] = {"vexlorn", "AM"};
+        EXPECT_EQ(rec::run(rec::Program::Vexlorn, 2, argv, c.body), c.code);
+        out.restore();
+        EXPECT_EQ(out.text(), c.console);
+        EXPECT_EQ(err.text(), "");
+    }
+}
+
+TEST(Console, VexlornCarriageControl) {
+    struct Case { std::vector<std::string> lines; std::string bytes; } cases[] = {
+        {{"", " VEXLORN PROGRAM", "", " READ COORDINATES", "  100"},
+         "\r\nVEXLORN PROGRAM\r\n\r\nREAD COORDINATES\r\n 100\r"},
+        {{"0first", "0second"}, "\r\nfirst\r\n\r\nsecond\r"},
+        {{"1page", "1again"}, "\f\r \rpage\r\n\f\r \ragain\r"},
+        {{" a", "+over", "$ask", " b"}, "a\rover\r\nask\nb\r"},
+        {{"Xletter"}, "letter\r"},
+    };
+    for (const auto& c : cases) {
+        Capture out(1);
+        begin(rec::Program::Vexlorn);
+        for (const auto& l : c.lines) rec::write_line(rec::CONSOLE, l);
+        rec::finish();
+        out.restore();
+        EXPECT_EQ(out.text(), c.bytes);
+    }
+}
+
+TEST(Console, OtherProgramsWriteLinesWhole) {
+    Capture out(1);
+    begin(rec::Program::Pivane);
+    rec::write_line(rec::CONSOLE, " Reading: x");
+    rec::write_line(rec::CONSOLE, "1st");
+    rec::finish();
+    out.restore();
+    EXPECT_EQ(out.text(), " Reading: x\r\n1st\r\n");
+}
+
+TEST(Binary, ReadBytesAcrossTheBuffer) {
+    TempDir dir;
+    std::string data(3 << 20, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+    spit("big.bin", data);
+    begin(rec::Program::Pelimard);
+    rec::open(11, "big.bin", rec::Way::Existing, rec::Form::Stream);
+    std::string got(data.size() + 10, '\0');
+    std::size_t a = rec::read_bytes(11, got.data(), 5);
+    std::size_t b = rec::read_bytes(11, got.data() + 5, data.size());
+    EXPECT_EQ(a, 5u);
+    EXPECT_EQ(b, data.size() - 5);
+    got.resize(data.size());
+    EXPECT_EQ(got, data);
+    rec::finish();
+}
