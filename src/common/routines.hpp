@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "record/values.hpp"
@@ -39,6 +40,16 @@ void OPENFILE(std::string_view name);
 void OPENDBFFILE(std::string_view name, std::int32_t channel, std::int32_t log_channel);
 
 // Fills the stamp with the local date and time, "MM-DD-YYYY     HH:MM:SS.mmm".
+// A stamp shorter than 27 characters takes the leftmost part of it.
 void DATE_TIME(rec::Text stamp);
+
+// The local date and time as DATE_TIME reads them.
+struct ClockReading {
+    int year = 0, month = 0, day = 0;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+// Fixes the clock that DATE_TIME reads; std::nullopt returns to the system
+// clock.  For tests.
+void set_clock_for_test(std::optional<ClockReading> fixed);
 
 }  // namespace common

@@ -231,7 +231,7 @@ std::string_view describe_failure(int number) {
     case failure::open_failed: return "open failure";
     case failure::write_failed: return "failure while writing";
     case failure::no_device: return "no such device";
-    case failure::bad_name: return "file name specification error";
+    case failure::bad_name: return "bad file name";
     case failure::list_token: return "value not of the variable's kind in a list";
     case failure::conversion: return "input conversion error";
     case failure::internal_overflow: return "output record longer than its internal text";

@@ -23,7 +23,11 @@ constexpr int CONSOLE = -1;  // standard output for writing, standard input for 
 
 enum class Program : std::uint8_t { Vexlorn, Pivane, Pelimard, Quadrix, Probe };
 enum class Way : std::uint8_t { Existing, OpenOrCreate, Temporary };
+// Form::Text names the text form; it lives in the enum's own scope.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class Form : std::uint8_t { Text, Blocked, Stream };
+#pragma GCC diagnostic pop
 enum class Ask : std::uint8_t { Full, EndOnly, Nothing };
 // Keep: the old contents stay until the first record is written, which cuts
 // the file after it.  Empty: the file is emptied as it is opened.

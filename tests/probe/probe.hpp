@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "record/channel.hpp"  // before values.hpp: Form::Text would shadow rec::Text
 #include "record/values.hpp"
 
 namespace probe {
@@ -45,5 +46,11 @@ struct Var {
 
 // Prints "status N" and then one line per variable.
 void print_result(int status, const std::deque<Var>& vars);
+
+// A new, empty temporary file (in $TMPDIR, else /tmp); returns its path.
+// Exits with status 2 when none can be made.
+std::string temp_file();
+// Copies standard input into a new temporary file; returns its path.
+std::string stdin_to_file();
 
 }  // namespace probe

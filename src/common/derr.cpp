@@ -1,0 +1,118 @@
+// The fatal-error reporter: one fixed message for a code on the console and
+// in the error log fort.25, then the numeric stop 17.
+#include "record/channel.hpp"  // before values.hpp: Form::Text and rec::Text
+#include "common/derr.hpp"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "record/io.hpp"
+#include "record/template.hpp"
+
+namespace common {
+
+namespace {
+
+constexpr int ERROR_LOG = 25;  // never opened: written as fort.25
+constexpr std::string_view NO_NAME = "Filename not specified!";
+constexpr std::size_t ERROR_TEXT_LEN = 100;
+
+// What a message is given besides its literals.
+enum class Fill : std::uint8_t {
+    Nothing,    // no value
+    Name,       // the name item N
+    WholeName,  // the file name in its whole declared width
+    Generic     // the code and the description of the last failure
+};
+
+const rec::Template T_NOT_FOUND{"\"File: \", A, \" does not exist. Abnormal Stop!\""};
+const rec::Template T_OPEN{"\"Problem opening file: \", A, \". Abnormal Stop!\""};
+const rec::Template T_ARGS{"\"Incorrect number of command-line arguments. Abnormal Stop!\""};
+const rec::Template T_MATRIX_READ{"\"Error reading Tranplan matrix file. Abnormal Stop!\""};
+const rec::Template T_NOT_MATRIX{"\"Not a Tranplan matrix file. Abnormal Stop!\""};
+const rec::Template T_TABLE{"\"Selected table exceeds # of tables in \", A, \". Abnormal Stop!\""};
+const rec::Template T_NO_REPORT{"\"No ReportFile specified! Abnormal Stop!\""};
+const rec::Template T_NOT_DBASE{"\"This file is not a Dbase III file!\", A, \". Abnormal Stop!\""};
+const rec::Template T_HEADER{"\"Header on this file is correct!\", A, \". Abnormal Stop!\""};
+const rec::Template T_PROGRAM{"A, /, \"Abnormal Stop!\""};
+const rec::Template T_GENERIC{"\"Error \", I4, \": \", A, \".\", /, \"Abnormal Stop!\""};
+
+struct Row {
+    std::int32_t code;
+    const rec::Template* message;
+    Fill fill;
+};
+
+// The named codes in the order they are tested.
+const Row ROWS[] = {
+    {29, &T_NOT_FOUND, Fill::Name},          {30, &T_OPEN, Fill::Name},
+    {100001, &T_ARGS, Fill::Nothing},        {100002, &T_MATRIX_READ, Fill::Nothing},
+    {100003, &T_NOT_MATRIX, Fill::Nothing},  {100004, &T_TABLE, Fill::Name},
+    {100005, &T_NO_REPORT, Fill::Nothing},   {100006, &T_NOT_DBASE, Fill::Name},
+    {100007, &T_HEADER, Fill::Name},
+};
+constexpr std::int32_t FULL_LAST = 100007;
+constexpr std::int32_t SHORT_LAST = 100005;
+
+DerrTable table = DerrTable::Full;
+
+Row find_row(std::int32_t code) {
+    const std::int32_t last = table == DerrTable::Full ? FULL_LAST : SHORT_LAST;
+    if (code > last) return {code, &T_PROGRAM, Fill::WholeName};
+    for (const Row& r : ROWS)
+        if (r.code == code) return r;
+    return {code, &T_GENERIC, Fill::Generic};
+}
+
+// A text without its trailing blanks, its leading blanks moved behind it.
+std::string left_adjusted(std::string_view s) {
+    s = rec::trim_right(s);
+    const auto first = std::min(s.find_first_not_of(' '), s.size());
+    std::string out(s.substr(first));
+    out.append(first, ' ');
+    return out;
+}
+
+// The description of the last failure of the run, as DERR's error text.
+std::string error_text() {
+    const rec::LastFailure& f = rec::last_failure();
+    if (f.number == 0) return {};
+    const std::string d = rec::describe(f);
+    return left_adjusted(std::string_view(d).substr(0, ERROR_TEXT_LEN));
+}
+
+void write_both(const rec::Template& t, rec::Outs values) {
+    rec::write(rec::CONSOLE, t, values);
+    rec::write(ERROR_LOG, t, values);
+}
+
+}  // namespace
+
+void set_derr_table(DerrTable t) { table = t; }
+
+void DERR(std::int32_t& code, rec::Text name) {
+    if (std::all_of(name.begin(), name.end(), [](char c) { return c == ' '; })) rec::set_text(name, NO_NAME);
+    const Row row = find_row(code);
+    switch (row.fill) {
+        case Fill::Nothing:
+            write_both(*row.message, {});
+            break;
+        case Fill::Name: {
+            const std::string n = left_adjusted(std::string_view(name.data(), name.size()));
+            write_both(*row.message, {n});
+            break;
+        }
+        case Fill::WholeName:
+            write_both(*row.message, {name});
+            break;
+        case Fill::Generic: {
+            const std::string t = error_text();
+            write_both(*row.message, {code, t});
+            break;
+        }
+    }
+    rec::stop(17);
+}
+
+}  // namespace common

@@ -1,0 +1,343 @@
+// Statements through a template: the walk over the items, with the values
+// handed out or the variables filled one element at a time, on a channel or
+// on an internal record.
+#include "io.hpp"
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "edit.hpp"
+
+namespace rec {
+namespace {
+
+const char* item_name(ItemType t) {
+    switch (t) {
+    case ItemType::A: return "A";
+    case ItemType::I: return "I";
+    case ItemType::F: return "F";
+    case ItemType::L: return "L";
+    default: return "item";
+    }
+}
+
+const char* kind_name(Kind k) {
+    switch (k) {
+    case Kind::Int: return "an integer";
+    case Kind::Real: return "a real";
+    case Kind::Logical: return "a logical";
+    case Kind::Text: return "a text";
+    }
+    return "a value";
+}
+
+// A data item given a value or a variable of another kind is a fault of the
+// calling program, not of the data.
+[[noreturn]] void mismatch(const Template& t, const Item& it, Kind k, const char* what) {
+    throw std::invalid_argument(std::string("line template \"") + t.notation() + "\": item " +
+                                item_name(it.type) + " cannot take " + kind_name(k) + " " + what);
+}
+
+bool fits(ItemType type, Kind k) {
+    switch (type) {
+    case ItemType::A: return k == Kind::Text;
+    case ItemType::I: return k == Kind::Int;
+    case ItemType::F: return k == Kind::Real;
+    case ItemType::L: return k == Kind::Logical || k == Kind::Int;
+    default: return false;
+    }
+}
+
+// ---- output ------------------------------------------------------------------------
+
+// The values or variables of a statement, one element at a time; whole
+// arrays give their elements in index order.
+template <class T>
+class Cursor {
+public:
+    explicit Cursor(std::span<const T> v) : v_(v) {}
+    bool more() {
+        // `count` rather than elements(): an empty array may have no data
+        // pointer and would pass for a scalar.
+        while (i_ < v_.size() && k_ >= v_[i_].count) {
+            ++i_;
+            k_ = 0;
+        }
+        return i_ < v_.size();
+    }
+    void advance() { ++k_; }
+
+protected:
+    const T& current() const { return v_[i_]; }
+    std::size_t k_ = 0;  // element of the current array
+
+private:
+    std::span<const T> v_;
+    std::size_t i_ = 0;
+};
+
+class Values : public Cursor<Out> {
+public:
+    using Cursor::Cursor;
+    const Out& out() const { return current(); }
+    std::int64_t integer() const {
+        const Out& o = out();
+        if (!o.is_array()) return o.i;
+        switch (o.isize) {
+        case 1: return static_cast<const std::int8_t*>(o.data)[k_];
+        case 2: return static_cast<const std::int16_t*>(o.data)[k_];
+        default: return static_cast<const std::int32_t*>(o.data)[k_];
+        }
+    }
+    float real() const {
+        const Out& o = out();
+        return o.is_array() ? static_cast<const float*>(o.data)[k_] : o.r;
+    }
+    std::string_view text() const {
+        const Out& o = out();
+        if (!o.is_array()) return o.a;
+        return std::string_view(static_cast<const char*>(o.data) + k_ * o.a.size(), o.a.size());
+    }
+};
+
+// The line being built, in a buffer kept for the whole run.  TRn only moves
+// the column; the columns passed over become blanks when something is
+// written after them.
+class LineBuilder {
+public:
+    LineBuilder() : buf_(storage()) {}
+    char* field(std::size_t w) {
+        const std::size_t need = col_ + w;
+        if (buf_.size() < need) buf_.resize(need < 256 ? 256 : 2 * need);
+        char* b = buf_.data();
+        if (col_ > len_) std::memset(b + len_, ' ', col_ - len_);
+        char* p = b + col_;
+        col_ = need;
+        len_ = need;
+        return p;
+    }
+    void move(std::size_t n) { col_ += n; }
+    std::string_view line() const { return std::string_view(buf_.data(), len_); }
+    void reset() { len_ = col_ = 0; }
+
+private:
+    static std::string& storage() {
+        thread_local std::string s;
+        return s;
+    }
+    std::string& buf_;
+    std::size_t len_ = 0;
+    std::size_t col_ = 0;
+};
+
+void put(const Template& t, const Item& it, Values& v, LineBuilder& line) {
+    const Out& o = v.out();
+    if (!fits(it.type, o.kind)) mismatch(t, it, o.kind, "on output");
+    if (it.width == 0 && it.type != ItemType::A)
+        throw std::invalid_argument("line template \"" + t.notation() + "\": " + item_name(it.type) +
+                                    " without a width is for input only");
+    switch (it.type) {
+    case ItemType::A: {
+        const std::string_view s = v.text();
+        const std::size_t w = it.width == 0 ? s.size() : static_cast<std::size_t>(it.width);
+        edit_a(s, static_cast<int>(w), line.field(w));
+        break;
+    }
+    case ItemType::I:
+        edit_i(v.integer(), it.width, line.field(static_cast<std::size_t>(it.width)));
+        break;
+    case ItemType::F:
+        edit_f(v.real(), it.width, it.decimals, line.field(static_cast<std::size_t>(it.width)));
+        break;
+    default:  // L1
+        *line.field(1) = edit_l(v.integer());
+        break;
+    }
+}
+
+// Walks the template over the values; each finished line goes to `emit`.
+template <class Emit>
+void write_statement(const Template& t, std::span<const Out> values, Emit&& emit) {
+    Walker w(t);
+    Values v(values);
+    LineBuilder line;
+    for (;;) {
+        const bool more = v.more();
+        switch (w.next(more)) {
+        case Walker::Step::Literal: {
+            const std::string& s = w.item()->literal;
+            char* dst = line.field(s.size());
+            for (const char c : s) *dst++ = c;  // literals are short
+            break;
+        }
+        case Walker::Step::Move:
+            line.move(static_cast<std::size_t>(w.item()->width));
+            break;
+        case Walker::Step::NewLine:
+            emit(line.line());
+            line.reset();
+            break;
+        case Walker::Step::Data:
+            if (!more) {  // no value left: the statement ends here
+                emit(line.line());
+                return;
+            }
+            put(t, *w.item(), v, line);
+            v.advance();
+            break;
+        case Walker::Step::End:
+            emit(line.line());
+            return;
+        }
+    }
+}
+
+// ---- input --------------------------------------------------------------------------
+
+class Vars : public Cursor<In> {
+public:
+    using Cursor::Cursor;
+    const In& in() const { return current(); }
+    void set_integer(std::int64_t x) const {
+        const In& v = in();
+        switch (v.isize) {
+        case 1: static_cast<std::int8_t*>(v.p)[k_] = static_cast<std::int8_t>(x); break;
+        case 2: static_cast<std::int16_t*>(v.p)[k_] = static_cast<std::int16_t>(x); break;
+        default: static_cast<std::int32_t*>(v.p)[k_] = static_cast<std::int32_t>(x); break;
+        }
+    }
+    void set_real(float x) const { static_cast<float*>(in().p)[k_] = x; }
+    char* text() const { return static_cast<char*>(in().p) + k_ * in().len; }
+};
+
+// Fills one variable from the field at `col`; moves `col` past the field.
+// Returns 0 or failure 64.
+int get(const Template& t, const Item& it, std::string_view line, std::size_t& col, const Vars& v) {
+    const In& in = v.in();
+    if (!fits(it.type, in.kind)) mismatch(t, it, in.kind, "on input");
+    std::size_t w = static_cast<std::size_t>(it.width);
+    if (w == 0) {
+        if (it.type == ItemType::A) w = in.len;
+        else if (it.type == ItemType::I) w = in.isize == 4 ? 12 : 7;
+        else w = 15;
+    }
+    // The field's columns on the line; a short line ends it early.
+    const std::string_view field = col < line.size() ? line.substr(col, w) : std::string_view();
+    switch (it.type) {
+    case ItemType::A: {
+        // Beyond the line's end the field holds blanks.
+        char* dst = v.text();
+        const std::size_t len = in.len;
+        if (w >= len) {
+            const std::size_t from = w - len;  // the rightmost len columns
+            for (std::size_t k = 0; k < len; ++k)
+                dst[k] = from + k < field.size() ? field[from + k] : ' ';
+        } else {
+            if (!field.empty()) std::memcpy(dst, field.data(), field.size());
+            std::memset(dst + field.size(), ' ', len - field.size());
+        }
+        col += w;
+        return 0;
+    }
+    case ItemType::L: {
+        bool b = false;
+        col += w;
+        if (const int st = scan_l(field, b)) return st;
+        v.set_integer(b ? -1 : 0);
+        return 0;
+    }
+    default:
+        break;
+    }
+    const Extent e = field_extent(field);
+    const std::string_view digits = field.substr(0, e.width);
+    col += e.comma ? e.width + 1 : w;
+    if (it.type == ItemType::I) {
+        std::int64_t x = 0;
+        if (const int st = scan_i(digits, in.isize, x)) return st;
+        v.set_integer(x);
+    } else {
+        float x = 0.0f;
+        if (const int st = scan_f(digits, it.width == 0 ? 7 : it.decimals, x)) return st;
+        v.set_real(x);
+    }
+    return 0;
+}
+
+// Walks the template over the variables.  `next_line` gives the next line
+// and its status, already delivered; `fail` delivers a failure of a field.
+template <class NextLine, class Fail>
+int read_statement(const Template& t, std::span<const In> vars, NextLine&& next_line, Fail&& fail) {
+    std::string_view line;
+    if (const int st = next_line(line)) return st;
+    Walker w(t);
+    Vars v(vars);
+    std::size_t col = 0;
+    while (v.more()) {  // the statement ends when its last variable is filled
+        switch (w.next(true)) {
+        case Walker::Step::Literal:
+            throw std::invalid_argument("line template \"" + t.notation() + "\": a literal cannot be read");
+        case Walker::Step::Move:
+            col += static_cast<std::size_t>(w.item()->width);
+            break;
+        case Walker::Step::NewLine:
+            if (const int st = next_line(line)) return st;
+            col = 0;
+            break;
+        case Walker::Step::Data:
+            if (const int st = get(t, *w.item(), line, col, v)) return fail(st);
+            v.advance();
+            break;
+        case Walker::Step::End:  // a template without data items
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// An internal record has no channel or file; its failures name it so.
+constexpr std::string_view INTERNAL = "(internal record)";
+
+int deliver_internal(int status, Ask ask) {
+    if (ask == Ask::Full || (ask == Ask::EndOnly && status == failure::end_of_file))
+        return deliver(status, Ask::Full, 0);
+    unhandled(status == failure::end_of_file ? failure::end_unasked : status, 0, INTERNAL);
+}
+
+}  // namespace
+
+void write(int channel, const Template& t, std::span<const Out> values) {
+    write_statement(t, values, [channel](std::string_view line) { write_line(channel, line); });
+}
+
+int read(int channel, const Template& t, Ask ask, std::span<const In> vars) {
+    return read_statement(
+        t, vars, [channel, ask](std::string_view& line) { return read_line(channel, ask, line); },
+        [channel, ask](int status) { return deliver(status, ask, channel); });
+}
+
+void write_internal(Text dst, const Template& t, std::span<const Out> values) {
+    bool written = false;
+    write_statement(t, values, [dst, &written](std::string_view line) {
+        if (written || line.size() > dst.size()) unhandled(failure::internal_overflow, 0, INTERNAL);
+        written = true;
+        if (!line.empty()) std::memcpy(dst.data(), line.data(), line.size());
+        std::memset(dst.data() + line.size(), ' ', dst.size() - line.size());
+    });
+}
+
+int read_internal(std::string_view src, const Template& t, Ask ask, std::span<const In> vars) {
+    bool taken = false;
+    return read_statement(
+        t, vars,
+        [src, ask, &taken](std::string_view& line) {
+            if (taken) return deliver_internal(failure::end_of_file, ask);
+            taken = true;
+            line = src;
+            return 0;
+        },
+        [ask](int status) { return deliver_internal(status, ask); });
+}
+
+}  // namespace rec

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "record/channel.hpp"  // before values.hpp: Form::Text and rec::Text
+#include "common/derr.hpp"
+#include "record/io.hpp"
+#include "record/template.hpp"
+#include "support/fixtures.hpp"
+
+using fixtures::Capture;
+using fixtures::slurp;
+using fixtures::spit;
+using fixtures::TempDir;
+
+namespace {
+
+const std::string CUR = "input.t" + std::string(93, ' ');
+const std::string OLD_LOG = "an older message\r\nof an earlier run, longer than any of these\r\n\r\n\r\n";
+
+// The call a whole run makes, for rec::run.
+std::int32_t the_code = 0;
+std::string the_name;
+void (*before)() = nullptr;
+int call_derr() {
+    if (before) before();
+    common::DERR(the_code, rec::Text(the_name.data(), the_name.size()));
+}
+
+struct Outcome {
+    int exit = -1;
+    std::string out, err, log;
+};
+
+// A whole PELIMARD or PIVANE run that ends in DERR, in a fresh directory
+// that holds an error log of an earlier run.
+Outcome run_derr(std::int32_t code, std::string name, rec::Program prog = rec::Program::Pelimard,
+                 void (*first)() = nullptr) {
+    TempDir dir;
+    spit("fort.25", OLD_LOG);
+    common::set_derr_table(prog == rec::Program::Pivane ? common::DerrTable::Short : common::DerrTable::Full);
+    the_code = code;
+    the_name = std::move(name);
+    before = first;
+    Outcome r;
+    {
+        Capture o(1), e(2);
+        const char* argv[] = {"prog"};
+        r.exit = rec::run(prog, 1, argv, call_derr);
+        o.restore();
+        e.restore();
+        r.out = o.text();
+        r.err = e.text();
+    }
+    r.log = slurp("fort.25");
+    common::set_derr_table(common::DerrTable::Full);
+    return r;
+}
+
+TEST(Derr, EveryRowOfTheTable) {
+    struct Case {
+        std::int32_t code;
+        rec::Program prog;
+        std::string message;
+    } cases[] = {
+        {29, rec::Program::Pelimard, "File: input.t does not exist. Abnormal Stop!\r\n"},
+        {30, rec::Program::Pelimard, "Problem opening file: input.t. Abnormal Stop!\r\n"},
+        {100001, rec::Program::Pelimard, "Incorrect number of command-line arguments. Abnormal Stop!\r\n"},
+        {100002, rec::Program::Pelimard, "Error reading Tranplan matrix file. Abnormal Stop!\r\n"},
+        {100003, rec::Program::Pelimard, "Not a Tranplan matrix file. Abnormal Stop!\r\n"},
+        {100004, rec::Program::Pelimard, "Selected table exceeds # of tables in input.t. Abnormal Stop!\r\n"},
+        {100005, rec::Program::Pelimard, "No ReportFile specified! Abnormal Stop!\r\n"},
+        {100006, rec::Program::Pelimard, "This file is not a Dbase III file!input.t. Abnormal Stop!\r\n"},
+        {100007, rec::Program::Pelimard, "Header on this file is correct!input.t. Abnormal Stop!\r\n"},
+        {100008, rec::Program::Pelimard, CUR + "\r\nAbnormal Stop!\r\n"},
+        {2147483647, rec::Program::Pelimard, CUR + "\r\nAbnormal Stop!\r\n"},
+        // Generic rows in a run that has recorded no failure.
+        {0, rec::Program::Pelimard, "Error    0: .\r\nAbnormal Stop!\r\n"},
+        {64, rec::Program::Pelimard, "Error   64: .\r\nAbnormal Stop!\r\n"},
+        {-1, rec::Program::Pelimard, "Error   -1: .\r\nAbnormal Stop!\r\n"},
+        {-1000, rec::Program::Pelimard, "Error ****: .\r\nAbnormal Stop!\r\n"},
+        {100000, rec::Program::Pelimard, "Error ****: .\r\nAbnormal Stop!\r\n"},
+        // PIVANE's table ends at 100005.
+        {29, rec::Program::Pivane, "File: input.t does not exist. Abnormal Stop!\r\n"},
+        {100001, rec::Program::Pivane, "Incorrect number of command-line arguments. Abnormal Stop!\r\n"},
+        {100005, rec::Program::Pivane, "No ReportFile specified! Abnormal Stop!\r\n"},
+        {100006, rec::Program::Pivane, CUR + "\r\nAbnormal Stop!\r\n"},
+        {100007, rec::Program::Pivane, CUR + "\r\nAbnormal Stop!\r\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run_derr(c.code, CUR, c.prog);
+        EXPECT_EQ(r.out, c.message) << c.code;
+        EXPECT_EQ(r.log, c.message) << c.code;  // replaced, not extended
+        EXPECT_EQ(r.err, "17\r\n") << c.code;
+        EXPECT_EQ(r.exit, 17) << c.code;
+    }
+}
+
+TEST(Derr, ABlankNameIsReplacedInTheCallersVariable) {
+    struct Case {
+        std::string name, after, message;
+    } cases[] = {
+        {std::string(100, ' '), "Filename not specified!" + std::string(77, ' '),
+         "File: Filename not specified! does not exist. Abnormal Stop!\r\n"},
+        {std::string(10, ' '), "Filename n", "File: Filename n does not exist. Abnormal Stop!\r\n"},
+        {"", "", "File:  does not exist. Abnormal Stop!\r\n"},
+        // Leading blanks move behind the name.
+        {"  abc   ", "  abc   ", "File: abc   does not exist. Abnormal Stop!\r\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run_derr(29, c.name);
+        EXPECT_EQ(the_name, c.after) << '|' << c.name << '|';
+        EXPECT_EQ(r.out, c.message) << '|' << c.name << '|';
+        EXPECT_EQ(r.exit, 17);
+    }
+}
+
+TEST(Derr, TheGenericRowDescribesTheLastFailure) {
+    static const rec::Template T_NUMBER{"I5"};
+    struct Case {
+        std::string file;
+    } cases[] = {{"in.t"}, {std::string(120, 'f')}};
+    for (const Case& c : cases) {
+        static std::string file;
+        static std::string description;
+        static int read_status;
+        file = c.file;
+        const Outcome r = run_derr(64, CUR, rec::Program::Pivane, [] {
+            spit(file, "12a45\r\n");
+            rec::open(11, file, rec::Way::Existing, rec::Form::Text, rec::Ask::Full);
+            std::int32_t v = 0;
+            read_status = rec::read(11, T_NUMBER, rec::Ask::Full, {v});
+            description = rec::describe(rec::last_failure());
+        });
+        EXPECT_EQ(read_status, 64);
+        EXPECT_NE(description.find("channel 11"), std::string::npos);
+        EXPECT_NE(description.find(file.substr(0, 40)), std::string::npos);
+        const std::string text(rec::trim_right(std::string_view(description).substr(0, 100)));
+        EXPECT_EQ(r.out, "Error   64: " + text + ".\r\nAbnormal Stop!\r\n");
+        EXPECT_EQ(r.log, r.out);
+        EXPECT_LE(r.out.find('\r'), 12u + 100u + 1u);
+    }
+}
+
+}  // namespace
