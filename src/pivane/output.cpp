@@ -1,0 +1,111 @@
+// Output: every kept connector in both directions, sorted as text, in the
+// period's leg file; after both periods the percent-walk file and the
+// closing lines.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "pivane.hpp"
+
+#include "common/routines.hpp"
+
+namespace pivane {
+
+namespace {
+
+const rec::Template T_CAT_HEAD{"/, /, \"Zone-category assignment for period = \", I1, /"};
+const rec::Template T_CAT_LEGEND{
+    "\"  0 = no modifications\", /, "
+    "\"  1 = PCWs set to zero, no connectors output\", /, "
+    "\"  2 = modified length on connectors\", /, "
+    "\"  3 = no modifications (special case)\", /"};
+const rec::Template T_CAT_COLS{"3A5"};
+const rec::Template T_CAT_ROW{"3I5"};
+const rec::Template T_RECORD{
+    "\"NT LEG=\", I5, \"-\", I5, \" MODE=\", I2, \" COST=\", F5.2, \" DIST=\", F5.2, \" ONEWAY=\", L1"};
+const rec::Template T_PT{"\";;<<PT>>;;\""};
+const rec::Template T_A75{"A75"};
+const rec::Template T_PCW{"I5, 4I6"};
+const rec::Template T_STAMP{"/, /, A"};
+const rec::Template T_STOP{"\"Program normal stop.\""};
+
+// Opens an output file under the name of a slot, kept in CURFILE.
+void open_output(Run& r, int slot) {
+    auto& lib = common::lib();
+    common::CLEARSTR(lib.CURFILE());
+    std::memcpy(lib.curfile, r.value[slot - 1], common::CURFILE_LEN);
+    const int st = rec::open(OUTFILE, std::string_view(lib.curfile, common::CURFILE_LEN), rec::Way::OpenOrCreate,
+                             rec::Form::Text, rec::Ask::Full);
+    if (st > 0) fail(st);
+}
+
+}  // namespace
+
+void leg_record(rec::Text dst, std::int32_t a, std::int32_t b, std::int32_t mode, float cost, float dist,
+                std::int32_t oneway) {
+    rec::write_internal(dst, T_RECORD, {a, b, mode, cost, dist, rec::Out::logical(oneway)});
+}
+
+void write_connectors(Run& r) {
+    const int log = common::LOG_CHANNEL;
+    progress(" Writing connectors...");
+    rec::write(log, T_CAT_HEAD, {r.period});
+    rec::write(log, T_CAT_LEGEND);
+    rec::write(log, T_CAT_COLS, {" Zone", "  NumC", "  Cat"});
+
+    int count = 0;
+    for (std::int32_t z = 1; z <= r.ZONESA; ++z) {
+        ZoneRec& zr = r.zl(z);
+        rec::write(log, T_CAT_ROW, {z, zr.NumC, zr.Cat});
+        if (zr.Cat != 1) {
+            for (int n = 1; n <= zr.NumC; ++n) {
+                const int i = n - 1;
+                if (zr.LegB[i] <= 0) continue;
+                if (zr.Cat == 2) {
+                    zr.Cost[i] = float(double(zr.Cost[i]) - double(zr.Delta[0]));
+                    zr.Dist[i] = float(double(zr.Dist[i]) - double(zr.Delta[1]));
+                }
+                if (count + 2 > MAXREC)
+                    fail_text(ERR_LIMIT, "Period " + std::to_string(r.period) + " gives more than " +
+                                             std::to_string(MAXREC) + " connector records (from " +
+                                             std::string(trimmed(r.legname, sizeof r.legname)) + ").");
+                leg_record(rec::Text(r.LegText[count]), z, zr.LegB[i], zr.Mode[i], zr.Cost[i],
+                           zr.Dist[i], zr.OneWay[i]);
+                leg_record(rec::Text(r.LegText[count + 1]), zr.LegB[i], z, zr.Mode[i], zr.Cost[i],
+                           zr.Dist[i], zr.OneWay[i]);
+                count += 2;
+            }
+        }
+        zr = ZoneRec{};
+    }
+
+    progress(" Sorting connectors...");
+    sort_records(r, count);
+
+    open_output(r, r.period == 1 ? FLEGOUTAM : FLEGOUTMD);
+    rec::write(OUTFILE, T_PT);
+    for (int i = 0; i < count; ++i) rec::write(OUTFILE, T_A75, {std::string_view(r.LegText[i].data(), REC_LEN)});
+    rec::close(OUTFILE);
+}
+
+// Ascending order of the bytes taken as unsigned values, all 75 compared.
+void sort_records(Run& r, int count) {
+    std::sort(r.LegText, r.LegText + count,
+              [](const Record& x, const Record& y) { return std::memcmp(x.data(), y.data(), REC_LEN) < 0; });
+}
+
+void write_pcw(Run& r) {
+    progress(" Writing percent walks...");
+    open_output(r, FPCWALKOUT);
+    for (std::int32_t z = 1; z <= r.ZONESA; ++z)
+        rec::write(OUTFILE, T_PCW, {z, r.PCW(z, 1, 1), r.PCW(z, 2, 1), r.PCW(z, 1, 2), r.PCW(z, 2, 2)});
+    rec::close(OUTFILE);
+}
+
+void close_run(Run& r) {
+    common::DATE_TIME(rec::Text(r.stamp, STAMP_LEN));
+    both(T_STAMP, {rec::Text(r.stamp, STAMP_LEN)});
+    both(T_STOP);
+}
+
+}  // namespace pivane

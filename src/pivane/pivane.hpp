@@ -1,0 +1,153 @@
+// PIVANE: rebuilds the walk connectors and the zone percent-walk table, for
+// the AM and then the MD period, in one run without dialogue.
+//
+// All run-wide tables live in one `Run`, created once by the main sequence
+// and handed to every routine.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "record/record.hpp"
+
+namespace pivane {
+
+constexpr int MAXZONE = 5000;             // zones of the tables
+constexpr int MAXLEG = 100;               // filed connectors of one zone
+constexpr int MAXXN = 50;                 // path nodes of one connector record
+constexpr int MAXREC = 50000;             // output records of one period
+constexpr std::size_t KEY_LEN = 29;
+constexpr std::size_t VALUE_LEN = 200;
+constexpr std::size_t LINE_LEN = 5000;    // connector line and work texts
+constexpr std::size_t REC_LEN = 75;       // output connector record
+constexpr std::size_t STAMP_LEN = 35;
+constexpr std::size_t NKEYS = 11;
+
+// Slots of the master key table.
+enum Slot : int {
+    FLEGINAM = 1, FLEGINMD, FLEGOUTAM, FLEGOUTMD, FPCWALKIN, FPCWALKOUT,
+    WALKSPD_SLOT, AVGWALK_SLOT, ZONESA_SLOT, MINPCW_SLOT, DESCRIPTION_SLOT
+};
+
+// Channels besides OPENFILE's (11) and the run log (99).
+constexpr int SCRATCH = 12;
+constexpr int OUTFILE = 13;
+
+// Program error codes handed to DERR (codes above 100007 print their text).
+constexpr std::int32_t ERR_ARGS = 100001;
+constexpr std::int32_t ERR_LINE = 100008;     // a connector line that cannot be rewritten
+constexpr std::int32_t ERR_LIMIT = 100009;    // input beyond a table
+constexpr std::int32_t ERR_PARAM = 100010;    // an unusable run parameter
+
+// One output connector record.
+using Record = std::array<char, REC_LEN>;
+
+// One zone's filed connectors (1-based slots n = 1..NumC are index n-1).
+struct ZoneRec {
+    std::int32_t LegB[MAXLEG];
+    std::int32_t Xn1[MAXLEG];
+    std::int32_t NumC;
+    std::int32_t Cat;
+    std::int32_t Mode[MAXLEG];
+    float Cost[MAXLEG];
+    float Dist[MAXLEG];
+    float Delta[2];
+    std::int32_t OneWay[MAXLEG];
+};
+
+// Variables of the keyword group NT.
+struct NtGroup {
+    std::int32_t LEG[2];
+    std::int32_t MODE;
+    float COST;
+    float DIST;
+    std::int32_t ONEWAY;   // logical
+    std::int32_t XN[MAXXN];
+};
+
+struct Run {
+    // Master key values: value texts of slots 1..11 (index slot-1).
+    char value[NKEYS][VALUE_LEN];
+    float WALKSPD;
+    float AVGWALK;
+    std::int32_t ZONESA;
+    std::int32_t MINPCW = 15;
+    char DESCRIPTION[VALUE_LEN];
+    float AvgWalkTime;
+
+    // PCW(zone, side, period): side 1 production, 2 attraction; period 1 AM, 2 MD.
+    std::int32_t pcw[MAXZONE][2][2];
+    ZoneRec ZoneLegs[MAXZONE];
+    NtGroup nt;
+
+    // Working texts of the connector reading.
+    char line[LINE_LEN];
+    char work1[LINE_LEN];
+    char work2[LINE_LEN];
+    char legname[100];        // the period's leg file, for messages
+    std::int32_t nlines;      // lines read from the period's leg file
+
+    Record LegText[MAXREC];
+
+    std::int32_t period;      // 1 AM, 2 MD
+    std::int32_t zone;        // zone treated by the category pass
+    char stamp[STAMP_LEN];
+
+    std::int32_t& PCW(int z, int side, int p) { return pcw[z - 1][side - 1][p - 1]; }
+    ZoneRec& zl(int z) { return ZoneLegs[z - 1]; }
+    rec::Text val(int slot) { return rec::Text(value[slot - 1], VALUE_LEN); }
+};
+
+// ---- run start, keys and percent-walk table ----
+int main_sequence();
+void check_command_line();
+void open_run_log();
+void write_banner(Run& r);
+void read_keys(Run& r);
+void list_parameters(Run& r);
+void check_parameters(Run& r);
+void read_pcw(Run& r);
+void echo_pcw(Run& r);
+
+// ---- connector records ----
+// Rewrites one connector line as a group NT.  Returns "" when the group
+// stands in the returned work text, "NT" when the line holds no record, or
+// the word that the record lacks (the work text is then not used).
+struct Rewritten {
+    std::string_view missing;
+    rec::Text text;
+};
+Rewritten rewrite_line(std::string_view line, rec::Text work1, rec::Text work2);
+// The keyword group NT over the run's group variables.
+rec::GroupDef nt_group(NtGroup& g);
+void read_legs(Run& r);          // the leg file into the scratch file
+void file_connectors(Run& r);    // the scratch file into ZoneLegs
+
+// ---- zone categories ----
+void assign_categories(Run& r);
+void categorize(Run& r);         // the zone r.zone of period r.period
+void COMPDELTA(Run& r, std::int32_t category);
+
+// ---- output ----
+void write_connectors(Run& r);
+void leg_record(rec::Text dst, std::int32_t a, std::int32_t b, std::int32_t mode,
+                float cost, float dist, std::int32_t oneway);
+void sort_records(Run& r, int count);
+void write_pcw(Run& r);
+void close_run(Run& r);
+
+// ---- shared helpers of the program ----
+// A line first on the console, then in the run log.
+void both(const rec::Template& t, rec::Outs values = {});
+// A progress text: on the console, then after an empty line in the run log.
+void progress(std::string_view text);
+// Ends the run through DERR with IOERR = status and CURFILE.
+[[noreturn]] void fail(std::int32_t status);
+// Ends the run through DERR with a program code and a message of its own.
+[[noreturn]] void fail_text(std::int32_t code, std::string_view message);
+// A fixed-length text without trailing blanks.
+std::string_view trimmed(const char* text, std::size_t len);
+
+}  // namespace pivane

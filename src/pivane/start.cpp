@@ -1,0 +1,210 @@
+// Run start: the command line, the run log and its banner, PIVANE's keys in
+// the master key file, the parameter listing and the percent-walk table.
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "pivane.hpp"
+
+#include "common/derr.hpp"
+#include "common/routines.hpp"
+
+namespace pivane {
+
+namespace {
+
+const rec::Template T_USAGE{"\"Usage: PIVANE2\", /"};
+const rec::Template T_BANNER{"/, A, /, A, /"};
+const rec::Template T_KEYREC{"A29, A120"};
+const rec::Template T_WALKSPD{"F3.1"};
+const rec::Template T_AVGWALK{"F5.3"};
+const rec::Template T_ZONESA{"I4"};
+const rec::Template T_MINPCW{"I2"};
+const rec::Template T_LIST_CON{"/, \"Parameter listing:\""};
+const rec::Template T_LIST_LOG{"/, /, \"Parameter listing:\""};
+const rec::Template T_LIST_DESC{"\" Description:\", A"};
+const rec::Template T_LIST_FILE{"\" File \", I2, \" = \", A120"};
+const rec::Template T_LIST_SPD{"\" WalkSpeed = \", F3.1"};
+const rec::Template T_LIST_AVG{"\" AvgWalkDistance = \", F5.3"};
+const rec::Template T_LIST_ZON{"\" Zonesa = \", I4"};
+const rec::Template T_LIST_MIN{"\" Min PCW = \", I3"};
+const rec::Template T_PCWLINE{"A29"};
+const rec::Template T_PCW{"I5, 4I6"};
+const rec::Template T_ECHO_TITLE{"/, /, A"};
+const rec::Template T_ECHO_HEAD{"A5, 4A10"};
+const rec::Template T_ECHO_ROW{"I5, 4I10"};
+const rec::Template T_TEXT{"A"};
+const rec::Template T_LOG_TEXT{"/, A"};
+
+constexpr std::string_view BANNER = "PIVANE - v1.10 - 2/26/2007              ";
+constexpr std::string_view KEY_FILE = "Transit.Mas";
+constexpr std::string_view KEYS[NKEYS] = {
+    "FLEGINAM", "FLEGINMD", "FLEGOUTAM", "FLEGOUTMD", "FPCWALKIN", "FPCWALKOUT",
+    "WALKSPD", "AVGWALK", "ZONESA", "MINPCW", "DESCRIPTION"};
+
+// A value text without its leading and trailing blanks.
+std::string_view left_adjusted(Run& r, int slot) {
+    std::string_view v = trimmed(r.value[slot - 1], VALUE_LEN);
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    return v;
+}
+
+}  // namespace
+
+std::string_view trimmed(const char* text, std::size_t len) {
+    return rec::trim_right(std::string_view(text, len));
+}
+
+void both(const rec::Template& t, rec::Outs values) {
+    rec::write(rec::CONSOLE, t, values);
+    rec::write(common::LOG_CHANNEL, t, values);
+}
+
+void progress(std::string_view text) {
+    rec::write(rec::CONSOLE, T_TEXT, {text});
+    rec::write(common::LOG_CHANNEL, T_LOG_TEXT, {text});
+}
+
+void fail(std::int32_t status) {
+    common::lib().ioerr = status;
+    common::DERR(common::lib().ioerr, common::lib().CURFILE());
+}
+
+void fail_text(std::int32_t code, std::string_view message) {
+    common::lib().ioerr = code;
+    std::string text(message);
+    common::DERR(common::lib().ioerr, rec::Text(text.data(), text.size()));
+}
+
+int main_sequence() {
+    common::lib().echo_prefix = " Reading: ";
+    common::set_derr_table(common::DerrTable::Short);
+
+    check_command_line();
+    open_run_log();
+    // The tables are too large for the stack; they live for the whole run.
+    auto run = std::make_unique<Run>();
+    Run& r = *run;
+    write_banner(r);
+    read_keys(r);
+    list_parameters(r);
+    check_parameters(r);
+    r.AvgWalkTime = float(double(r.AVGWALK) * 1.0 / double(r.WALKSPD) * 60.0);
+    read_pcw(r);
+    echo_pcw(r);
+    for (r.period = 1; r.period <= 2; ++r.period) {
+        read_legs(r);
+        file_connectors(r);
+        assign_categories(r);
+        write_connectors(r);
+    }
+    write_pcw(r);
+    close_run(r);
+    return 0;
+}
+
+void check_command_line() {
+    if (rec::arg_count() == 0) return;
+    rec::write(rec::CONSOLE, T_USAGE);
+    fail(ERR_ARGS);
+}
+
+void open_run_log() {
+    int st = rec::open(common::LOG_CHANNEL, "pivane.out", rec::Way::OpenOrCreate, rec::Form::Text,
+                       rec::Ask::Full);
+    if (st > 0) fail(st);
+}
+
+void write_banner(Run& r) {
+    common::DATE_TIME(rec::Text(r.stamp, STAMP_LEN));
+    both(T_BANNER, {BANNER, rec::Text(r.stamp, STAMP_LEN)});
+}
+
+void read_keys(Run& r) {
+    for (int slot = 1; slot <= int(NKEYS); ++slot) common::CLEARSTR(r.val(slot));
+    common::OPENFILE(KEY_FILE);
+    char key[KEY_LEN];
+    char value[VALUE_LEN];
+    for (;;) {
+        int st = rec::read(common::FILE_CHANNEL, T_KEYREC, rec::Ask::Full,
+                           {rec::Text(key, KEY_LEN), rec::Text(value, VALUE_LEN)});
+        if (st == -1) break;
+        if (st > 0) fail(st);
+        common::UPCASE(rec::Text(key, KEY_LEN));
+        const std::string_view k(key, KEY_LEN);
+        const std::string_view v(value, VALUE_LEN);
+        for (int slot = 1; slot <= int(NKEYS); ++slot) {
+            if (!rec::text_equal(k, KEYS[slot - 1])) continue;
+            switch (slot) {
+            case WALKSPD_SLOT: rec::read_internal(v, T_WALKSPD, rec::Ask::Nothing, {r.WALKSPD}); break;
+            case AVGWALK_SLOT: rec::read_internal(v, T_AVGWALK, rec::Ask::Nothing, {r.AVGWALK}); break;
+            case ZONESA_SLOT: rec::read_internal(v, T_ZONESA, rec::Ask::Nothing, {r.ZONESA}); break;
+            case MINPCW_SLOT: rec::read_internal(v, T_MINPCW, rec::Ask::Nothing, {r.MINPCW}); break;
+            default: std::memcpy(r.value[slot - 1], value, VALUE_LEN); break;
+            }
+        }
+    }
+    rec::close(common::FILE_CHANNEL);
+    rec::set_text(rec::Text(r.DESCRIPTION, VALUE_LEN), left_adjusted(r, DESCRIPTION_SLOT));
+}
+
+void list_parameters(Run& r) {
+    rec::write(rec::CONSOLE, T_LIST_CON);
+    rec::write(common::LOG_CHANNEL, T_LIST_LOG);
+    both(T_LIST_DESC, {rec::Text(r.DESCRIPTION, VALUE_LEN)});
+    for (std::int32_t slot = FLEGINAM; slot <= FPCWALKOUT; ++slot)
+        both(T_LIST_FILE, {slot, std::string_view(r.value[slot - 1], 120)});
+    both(T_LIST_SPD, {r.WALKSPD});
+    both(T_LIST_AVG, {r.AVGWALK});
+    both(T_LIST_ZON, {r.ZONESA});
+    both(T_LIST_MIN, {r.MINPCW});
+}
+
+// Without a walk speed, an average walk distance and a zone count the run
+// cannot produce anything sound: stop before any period is treated.
+void check_parameters(Run& r) {
+    const std::string from = " in " + std::string(KEY_FILE);
+    if (!(r.WALKSPD > 0.0f))
+        fail_text(ERR_PARAM, "WALKSPD" + from + " is not above 0: no walk time can be derived.");
+    if (!(r.AVGWALK > 0.0f))
+        fail_text(ERR_PARAM, "AVGWALK" + from + " is not above 0: every connector would vanish.");
+    if (r.ZONESA < 1 || r.ZONESA > MAXZONE)
+        fail_text(ERR_PARAM, "ZONESA" + from + " is " + std::to_string(r.ZONESA) +
+                                 ", not between 1 and " + std::to_string(MAXZONE) + ".");
+}
+
+void read_pcw(Run& r) {
+    common::OPENFILE(std::string_view(r.value[FPCWALKIN - 1], VALUE_LEN));
+    char line[29];
+    for (;;) {
+        int st = rec::read(common::FILE_CHANNEL, T_PCWLINE, rec::Ask::Full, {rec::Text(line, sizeof line)});
+        if (st == -1) break;
+        if (st > 0) fail(st);
+        // A blank line holds no record.
+        if (trimmed(line, sizeof line).empty()) continue;
+        std::int32_t z = 0;
+        std::int32_t v[4] = {0, 0, 0, 0};
+        st = rec::read_internal(std::string_view(line, sizeof line), T_PCW, rec::Ask::Full,
+                                {z, v[0], v[1], v[2], v[3]});
+        if (st != 0) fail(rec::deliver(st, rec::Ask::Full, common::FILE_CHANNEL));
+        if (z < 1 || z > MAXZONE)
+            fail_text(ERR_LIMIT, "Zone " + std::to_string(z) + " in " +
+                                     std::string(trimmed(common::lib().curfile, common::CURFILE_LEN)) +
+                                     " is outside 1 to " + std::to_string(MAXZONE) + ".");
+        r.PCW(z, 1, 1) = v[0];
+        r.PCW(z, 2, 1) = v[1];
+        r.PCW(z, 1, 2) = v[2];
+        r.PCW(z, 2, 2) = v[3];
+    }
+    rec::close(common::FILE_CHANNEL);
+}
+
+void echo_pcw(Run& r) {
+    const int log = common::LOG_CHANNEL;
+    rec::write(log, T_ECHO_TITLE, {" Percent Walk Echo"});
+    rec::write(log, T_ECHO_HEAD, {" Zone", "  PkProd", "  PkAttr", "  OpProd", "  OpAttr"});
+    for (std::int32_t z = 1; z <= r.ZONESA; ++z)
+        rec::write(log, T_ECHO_ROW, {z, r.PCW(z, 1, 1), r.PCW(z, 2, 1), r.PCW(z, 1, 2), r.PCW(z, 2, 2)});
+}
+
+}  // namespace pivane

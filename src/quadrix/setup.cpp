@@ -1,0 +1,118 @@
+// The run's frame: command line, control groups, opening of the files, and
+// the order of scan and reports.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "quadrix/quadrix.hpp"
+#include "record/channel.hpp"
+#include "record/group.hpp"
+
+namespace quadrix {
+
+namespace {
+
+std::string_view view(const char* text, std::size_t len) { return std::string_view(text, len); }
+
+void blank(char* text, std::size_t len) { std::memset(text, ' ', len); }
+
+}  // namespace
+
+Run::Run() {
+    blank(set.CONTROL, FILELEN);
+    blank(&set.FILEI[0][0], sizeof set.FILEI);
+    blank(set.KESTRA, FILELEN);
+    blank(set.TRNROUTE, FILELEN);
+    blank(set.TRNXFER, FILELEN);
+    blank(set.TITLE, TITLELEN);   // a title not given prints as blanks
+    for (auto& period : LINESTATS)
+        for (auto& row : period) blank(row.Name, NAMELEN);
+    for (auto& block : NODEVOLS) blank(block.Name, NAMELEN);
+    blank(scan.rec, RECLEN);
+}
+
+void halt(std::string_view message) {
+    // One line on the error stream, ended like every line the system writes.
+    const std::string line = "QUADRIX: " + std::string(message) + "\r\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    throw rec::RunEnd{1};
+}
+
+void read_controls(Run& r) {
+    Settings& s = r.set;
+    const rec::GroupDef files{"FILES",
+                              {{"FILEI", rec::In::texts(&s.FILEI[0][0], FILELEN, 2)},
+                               {"KESTRA", rec::In(rec::Text(s.KESTRA))},
+                               {"TRNROUTE", rec::In(rec::Text(s.TRNROUTE))},
+                               {"TRNXFER", rec::In(rec::Text(s.TRNXFER))}}};
+    const rec::GroupDef parms{"PARMS",
+                              {{"TITLE", rec::In(rec::Text(s.TITLE))},
+                               {"PERIOD", rec::In(s.PERIOD)},
+                               {"USERCLASS", rec::In(s.USERCLASS)},
+                               {"ROUTE", rec::In(s.ROUTE)}}};
+    // The groups stand in this order; the second read goes on where the
+    // first one stopped.
+    if (rec::read_group(CH_CONTROL, files, rec::Ask::EndOnly) != 0)
+        halt("control file " + rec::path_of(CH_CONTROL) + " holds no group &FILES");
+    if (rec::read_group(CH_CONTROL, parms, rec::Ask::EndOnly) != 0)
+        halt("control file " + rec::path_of(CH_CONTROL) + " holds no group &PARMS after its group &FILES");
+}
+
+void open_inputs(Run& r) {
+    // A missing print file is an error, not an empty file.
+    for (int i = 0; i < 2; ++i)
+        rec::open(CH_PRINT[i], view(r.set.FILEI[i], FILELEN), rec::Way::Existing);
+    rec::open(CH_LIST_LINES, "dummy1", rec::Way::Temporary);
+    rec::open(CH_LIST_XFER, "dummy2", rec::Way::Temporary);
+    rec::open(CH_LIST_VOLS, "dummy3", rec::Way::Temporary);
+}
+
+void open_outputs(Run& r) {
+    const auto output = [](int channel, std::string_view name) {
+        rec::open(channel, name, rec::Way::OpenOrCreate, rec::Form::Text, rec::Ask::Nothing, rec::Start::Empty);
+    };
+    output(CH_DUMMY1, "dummy1");
+    output(CH_DUMMY2, "dummy2");
+    output(CH_DUMMY3, "dummy3");
+    output(CH_KESTRA, view(r.set.KESTRA, FILELEN));
+    output(CH_TRNROUTE, view(r.set.TRNROUTE, FILELEN));
+    output(CH_DUMMY4, "dummy4.prn");
+}
+
+void write_listings() {
+    constexpr int from[3] = {CH_LIST_LINES, CH_LIST_XFER, CH_LIST_VOLS};
+    constexpr int to[3] = {CH_DUMMY1, CH_DUMMY2, CH_DUMMY3};
+    for (int i = 0; i < 3; ++i) {
+        rec::rewind(from[i]);
+        std::string_view line;
+        while (rec::read_line(from[i], rec::Ask::EndOnly, line) == 0) rec::write_line(to[i], line);
+        rec::close(from[i]);
+    }
+}
+
+int main_sequence() {
+    // The tables are large; one allocation holds them for the whole run.
+    const auto run = std::make_unique<Run>();
+    Run& r = *run;
+
+    rec::set_text(rec::Text(r.set.CONTROL), rec::arg(1).substr(0, FILELEN));
+    rec::open(CH_CONTROL, view(r.set.CONTROL, FILELEN), rec::Way::Existing);
+    read_controls(r);
+    open_inputs(r);
+
+    // Both print files are scanned in full before any output is touched, so
+    // that a print file beyond a table limit leaves every output as it was.
+    scan_print_file(r, PEAK, CH_PRINT[0]);
+    scan_print_file(r, OFFPEAK, CH_PRINT[1]);
+
+    open_outputs(r);
+    write_listings();
+    write_line_summary(r, CH_KESTRA);
+    write_class_summary(r, CH_DUMMY4);
+    write_node_tables(r, CH_TRNROUTE);
+    return 0;
+}
+
+}  // namespace quadrix
