@@ -11,8 +11,7 @@ trap 'rm -rf "$dir"' EXIT
 "$build/bin/pivane_region" "$dir"
 cd "$dir"
 inputs=(Transit.Mas pcwalk.dat walkam.leg walkmd.leg)
-now() { date +%s.%N; }
-t0=$(now); cat "${inputs[@]}" >/dev/null; t1=$(now)
-"$build/bin/pivane" >/dev/null; t2=$(now)
-awk -v c="$(echo "$t1 - $t0" | bc)" -v p="$(echo "$t2 - $t1" | bc)" 'BEGIN {
-  printf "cat of the inputs: %.4f s\npivane:            %.4f s\nratio:             %.0f\n", c, p, p / c }'
+source "$root/bench/lib.sh"
+c=$(best cat "${inputs[@]}")
+p=$(best "$build/bin/pivane")
+report pivane "$p" "$c" "${inputs[@]}"

@@ -12,22 +12,11 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 "$build/bin/quadrix_region" "$dir" "$megabytes"
 cd "$dir"
-now() { date +%s.%N; }
-best() {  # the shortest of three runs of a command
-  local b="" t0 t1 d
-  for _ in 1 2 3; do
-    t0=$(now); "$@" >/dev/null; t1=$(now)
-    d=$(echo "$t1 - $t0" | bc)
-    if [ -z "$b" ] || [ "$(echo "$d < $b" | bc)" = 1 ]; then b=$d; fi
-  done
-  echo "$b"
-}
+source "$root/bench/lib.sh"
 c=$(best cat pk.prn op.prn)
 q=$(best "$build/bin/quadrix" quadrix.ctl)
 # The run must have found every section at its limit.
 rows=$(grep -c '^LINE-' linesum.rpt)
 blocks=$(grep -c '^LINE-' nodevols.rpt)
 [ "$rows" = 49 ] && [ "$blocks" = 50 ] || { echo "unexpected reports: $rows line rows, $blocks blocks" >&2; exit 1; }
-awk -v s="$(du -cb pk.prn op.prn | tail -1 | cut -f1)" -v c="$c" -v q="$q" 'BEGIN {
-  printf "print files:       %.0f MB\ncat of the inputs: %.4f s\nquadrix:           %.4f s\nratio:             %.1f\n",
-         s / 1048576, c, q, q / c }'
+report quadrix "$q" "$c" pk.prn op.prn
