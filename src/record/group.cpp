@@ -355,7 +355,7 @@ private:
         skip_blanks();
         std::size_t start = 0;
         if (!at_end_of_line() && here() == '(') {
-            if (var->count <= 1) return failure::group_syntax;  // a scalar
+            if (!var->array) return failure::group_syntax;  // a scalar
             ++pos_;
             skip_blanks();
             bool neg = false;

@@ -35,8 +35,9 @@ enum class Kind : std::uint8_t { Int, Real, Logical, Text };
 struct Out {
     Kind kind = Kind::Int;
     std::uint8_t isize = 4;       // bytes of an integer or logical element: 1, 2 or 4
+    bool array = false;           // a whole array (possibly empty) rather than a scalar
     std::size_t count = 1;        // elements supplied (arrays)
-    const void* data = nullptr;   // elements of an array, or nullptr for a scalar
+    const void* data = nullptr;   // elements of an array
     std::int64_t i = 0;           // scalar integer or logical
     float r = 0.0f;               // scalar real
     std::string_view a;           // scalar text; for text arrays the element length is a.size()
@@ -50,9 +51,9 @@ struct Out {
     Out(const std::string& v) : kind(Kind::Text), a(v) {}
     Out(std::span<const char> v) : kind(Kind::Text), a(v.data(), v.size()) {}
     Out(std::span<char> v) : kind(Kind::Text), a(v.data(), v.size()) {}
-    Out(std::span<const std::int32_t> v) : kind(Kind::Int), isize(4), count(v.size()), data(v.data()) {}
-    Out(std::span<const std::int16_t> v) : kind(Kind::Int), isize(2), count(v.size()), data(v.data()) {}
-    Out(std::span<const float> v) : kind(Kind::Real), count(v.size()), data(v.data()) {}
+    Out(std::span<const std::int32_t> v) : kind(Kind::Int), isize(4), array(true), count(v.size()), data(v.data()) {}
+    Out(std::span<const std::int16_t> v) : kind(Kind::Int), isize(2), array(true), count(v.size()), data(v.data()) {}
+    Out(std::span<const float> v) : kind(Kind::Real), array(true), count(v.size()), data(v.data()) {}
     Out(double) = delete;  // reals are stored in 32 bits: round once, explicitly
     Out(bool) = delete;    // use logical()
 
@@ -60,9 +61,9 @@ struct Out {
     static Out logical(std::int32_t v) { Out o(v); o.kind = Kind::Logical; return o; }
     // `count` texts of `len` characters each, laid out one after another.
     static Out texts(const char* base, std::size_t len, std::size_t n) {
-        Out o(std::string_view(base, len)); o.count = n; o.data = base; return o;
+        Out o(std::string_view(base, len)); o.array = true; o.count = n; o.data = base; return o;
     }
-    bool is_array() const { return data != nullptr; }
+    bool is_array() const { return array; }
     std::size_t elements() const { return is_array() ? count : 1; }
 };
 
@@ -70,6 +71,7 @@ struct Out {
 struct In {
     Kind kind = Kind::Int;
     std::uint8_t isize = 4;       // bytes of an integer or logical element: 1, 2 or 4
+    bool array = false;           // a whole array rather than a scalar
     std::size_t count = 1;        // elements (1 for a scalar)
     std::size_t len = 0;          // declared length of a text element
     void* p = nullptr;
@@ -79,9 +81,9 @@ struct In {
     In(std::int8_t& v) : kind(Kind::Int), isize(1), p(&v) {}
     In(float& v) : kind(Kind::Real), p(&v) {}
     In(Text v) : kind(Kind::Text), len(v.size()), p(v.data()) {}
-    In(std::span<std::int32_t> v) : kind(Kind::Int), isize(4), count(v.size()), p(v.data()) {}
-    In(std::span<std::int16_t> v) : kind(Kind::Int), isize(2), count(v.size()), p(v.data()) {}
-    In(std::span<float> v) : kind(Kind::Real), count(v.size()), p(v.data()) {}
+    In(std::span<std::int32_t> v) : kind(Kind::Int), isize(4), array(true), count(v.size()), p(v.data()) {}
+    In(std::span<std::int16_t> v) : kind(Kind::Int), isize(2), array(true), count(v.size()), p(v.data()) {}
+    In(std::span<float> v) : kind(Kind::Real), array(true), count(v.size()), p(v.data()) {}
     In(double&) = delete;
     In(bool&) = delete;
 
@@ -89,7 +91,7 @@ struct In {
     static In logical(std::int8_t& v) { In x(v); x.kind = Kind::Logical; return x; }
     // `n` texts of `len` characters each, laid out one after another.
     static In texts(char* base, std::size_t len, std::size_t n) {
-        In x(Text(base, len)); x.count = n; return x;
+        In x(Text(base, len)); x.array = true; x.count = n; return x;
     }
 };
 

@@ -25,27 +25,6 @@ bool binary_kind(const std::string& k) {
     return k == "i" || k == "i2" || k == "i1" || (k.size() > 1 && k[0] == 'a');
 }
 
-// Copies standard input into a new temporary file; returns its path.
-std::string stdin_to_file() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/record-probe-XXXXXX";
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        std::perror("record-probe: temporary file");
-        std::exit(2);
-    }
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(0, buf, sizeof buf);
-        if (n <= 0) break;
-        if (::write(fd, buf, std::size_t(n)) != n) {
-            std::perror("record-probe: temporary file");
-            std::exit(2);
-        }
-    }
-    ::close(fd);
-    return name;
-}
 
 int read_statements(const std::vector<std::string>& args, rec::Form form) {
     const auto statements = probe::statements(args);
@@ -54,7 +33,7 @@ int read_statements(const std::vector<std::string>& args, rec::Form form) {
         for (const auto& k : s)
             if (!binary_kind(k) && !(form == rec::Form::Blocked && k == "rewind" && s.size() == 1))
                 throw std::invalid_argument("bad kind of a binary read " + k);
-    const std::string path = stdin_to_file();
+    const std::string path = probe::stdin_to_file();
     rec::open(CHANNEL, path, rec::Way::Existing, form, rec::Ask::Nothing);
     ::unlink(path.c_str());  // the open channel keeps it
     for (const auto& s : statements) {

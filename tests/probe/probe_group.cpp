@@ -53,7 +53,13 @@ struct Item {
         else if (kind == "r") r.assign(n, 0.0f);
         else text.assign(n * shown.text.size(), ' ');
     }
+    bool array = false;  // KEY:KIND:DIM, as against a scalar KEY:KIND
     rec::In in() {
+        rec::In v = element_in();
+        v.array = array;
+        return v;
+    }
+    rec::In element_in() {
         const std::string& k = shown.kind;
         if (k == "i") return rec::In(std::span<std::int32_t>(i32));
         if (k == "l") {
@@ -102,6 +108,7 @@ int group(const std::vector<std::string>& args) {
             dim = std::stoul(d);
         }
         items.emplace_back(a.substr(0, c1), a.substr(c1 + 1, c2 == std::string::npos ? c2 : c2 - c1 - 1), dim);
+        items.back().array = c2 != std::string::npos;
     }
     const std::string name = upper(args[0]);
     rec::GroupDef def{name, {}};
