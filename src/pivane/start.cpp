@@ -28,7 +28,6 @@ const rec::Template T_LIST_SPD{"\" WalkSpeed = \", F3.1"};
 const rec::Template T_LIST_AVG{"\" AvgWalkDistance = \", F5.3"};
 const rec::Template T_LIST_ZON{"\" Zonesa = \", I4"};
 const rec::Template T_LIST_MIN{"\" Min PCW = \", I3"};
-const rec::Template T_PCWLINE{"A29"};
 const rec::Template T_PCW{"I5, 4I6"};
 const rec::Template T_ECHO_TITLE{"/, /, A"};
 const rec::Template T_ECHO_HEAD{"A5, 4A10"};
@@ -175,17 +174,17 @@ void check_parameters(Run& r) {
 
 void read_pcw(Run& r) {
     common::OPENFILE(std::string_view(r.value[FPCWALKIN - 1], VALUE_LEN));
-    char line[29];
     for (;;) {
-        int st = rec::read(common::FILE_CHANNEL, T_PCWLINE, rec::Ask::Full, {rec::Text(line, sizeof line)});
+        std::string_view line;
+        int st = rec::read_line(common::FILE_CHANNEL, rec::Ask::Full, line);
         if (st == -1) break;
         if (st > 0) fail(st);
-        // A blank line holds no record.
-        if (trimmed(line, sizeof line).empty()) continue;
+        // An entirely blank line holds no record; a line with anything on it
+        // is a record, whatever its columns hold.
+        if (rec::trim_right(line).empty()) continue;
         std::int32_t z = 0;
         std::int32_t v[4] = {0, 0, 0, 0};
-        st = rec::read_internal(std::string_view(line, sizeof line), T_PCW, rec::Ask::Full,
-                                {z, v[0], v[1], v[2], v[3]});
+        st = rec::read_internal(line, T_PCW, rec::Ask::Full, {z, v[0], v[1], v[2], v[3]});
         if (st != 0) fail(rec::deliver(st, rec::Ask::Full, common::FILE_CHANNEL));
         if (z < 1 || z > MAXZONE)
             fail_text(ERR_LIMIT, "Zone " + std::to_string(z) + " in " +

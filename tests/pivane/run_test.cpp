@@ -97,14 +97,19 @@ TEST(Run, ExampleRegionByteForByte) {
 TEST(Run, ProgressLinesEveryThousandLines) {
     Sandbox s;
     std::string comments;
-    for (int i = 0; i < 1990; ++i) comments += "; comment\r\n";
-    s.append("walkam.leg", comments);  // 15 + 1990 lines: one progress line
+    for (int i = 0; i < 1986; ++i) comments += "; comment\r\n";
+    s.append("walkam.leg", comments);  // 14 + 1986 lines: the 1000th and the 2000th
     s.put("walkmd.leg", comments.substr(0, 999 * 11));  // 999 lines: none
     ASSERT_EQ(s.run(), 0) << s.err;
-    const std::string line = "    line  1000\r\n";
-    EXPECT_EQ(s.out.find(line), s.out.rfind(line));
-    EXPECT_NE(s.out.find(line), std::string::npos);
-    EXPECT_NE(s.file("pivane.out").find(line), std::string::npos);
+    const std::string lines = "    line  1000\r\n    line  2000\r\n";
+    const std::size_t at = s.out.find("    line ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(s.out.substr(at, lines.size()), lines);
+    EXPECT_EQ(s.out.find("    line ", at + lines.size()), std::string::npos);
+    // In the run log each follows the console line directly, without an empty line.
+    const std::string log = s.file("pivane.out");
+    EXPECT_NE(log.find(lines), std::string::npos);
+    EXPECT_EQ(log.find("    line ", log.find(lines) + lines.size()), std::string::npos);
 }
 
 // Numbers of the master key file come from fixed columns with implied
@@ -194,6 +199,10 @@ TEST(Run, FatalPaths) {
         {"percent-walk zone above 5000", [](Sandbox& s) { s.append("pcw.dat", " 5001    10\r\n"); },
          "Zone 5001 in pcw.dat is outside 1 to 5000.\r\n" + stop},
         {"percent-walk zone 0", [](Sandbox& s) { s.append("pcw.dat", "    0    10\r\n"); },
+         "Zone 0 in pcw.dat is outside 1 to 5000.\r\n" + stop},
+        // Blank in the columns of a record but not a blank line: zone 0.
+        {"percent-walk line blank in its columns",
+         [](Sandbox& s) { s.append("pcw.dat", std::string(29, ' ') + "   12\r\n"); },
          "Zone 0 in pcw.dat is outside 1 to 5000.\r\n" + stop},
     };
     for (const Fatal& c : cases) {
