@@ -89,6 +89,26 @@ TEST_F(PelimardRoutes, BlankNamesJoinTheRouteOpenedLast) {
     EXPECT_EQ(slot(3, 2).A, 200);
 }
 
+// A record marked deleted reaches no route and passes no limit check, even
+// as a file's first record.
+TEST_F(PelimardRoutes, DeletedRecordsReachNoRoute) {
+    dbf::Link gone = link_of("S", 1);
+    gone.seq = 999;
+    dbf::Table table;
+    table.fields = dbf::link_fields();
+    table.add(dbf::link_values(gone), true);
+    table.add(dbf::link_values(link_of("R", 1, 100, 40)));
+    table.add(dbf::link_values(gone), true);
+    table.add(dbf::link_values(link_of("R", 2, 50, 10)));
+    table.write("F1.DBF");
+    name_file(1, "F1.DBF", 1);
+    link_file_loop(t());
+    EXPECT_EQ(t().NROUTES, 1);
+    EXPECT_EQ(name_of(1), "R");
+    EXPECT_EQ(t().route(1).NLINKS, 2);
+    EXPECT_EQ(t().route(1).PAX[PEAK], 50.0f);
+}
+
 TEST_F(PelimardRoutes, NamesCompareExactly) {
     load({{1, {link_of("Bus 1", 1), link_of("BUS 1", 1), link_of(" Bus 1", 1)}}});
     EXPECT_EQ(t().NROUTES, 3);
