@@ -1,0 +1,146 @@
+// Node coordinates, the transit line file and the route codes of the stops.
+#include <algorithm>
+#include <string>
+
+#include "record/record.hpp"
+#include "vexlorn.hpp"
+
+namespace vexlorn {
+
+namespace {
+
+const rec::Template T_NODES_CON{"/, \" VEXLORN PROGRAM\", /, /, \" READ COORDINATES\""};
+const rec::Template T_NODE{"I6, 2F10.2"};
+const rec::Template T_NEXT{"/, \" NEXT NODE: \", I6"};
+const rec::Template T_LINES_CON{"\" READ TRANSIT LINE\""};
+const rec::Template T_A{"A"};
+const rec::Template T_END_OPEN{"\"/END\", /"};
+const rec::Template T_END{"\"/END\""};
+const rec::Template T_READING{"\" Reading mode:\", I3, TR1, \" line:\", A40"};
+
+constexpr std::size_t LINECOLS = 120;
+
+}  // namespace
+
+void read_nodes(Run& r) {
+    rec::write(rec::CONSOLE, T_NODES_CON);
+    std::string_view line;
+    int line_no = 0;
+    while (next_record(CH_NODES, line, line_no)) {
+        std::int32_t node = 0;
+        float x = 0, y = 0;
+        fields(CH_NODES, line, T_NODE, {node, x, y});
+        if (node < 1 || node > MAXNODE)
+            input_fault("NODE NUMBER", node, "1 TO 120001", file_label(r, NODESFILE, CH_NODES), line_no);
+        r.XCOORD[node] = float(double(x) * double(r.UNITSR));
+        r.YCOORD[node] = float(double(y) * double(r.UNITSR));
+        r.highest_node = std::max(r.highest_node, node);
+    }
+    rec::write(CH_RPT, T_NEXT, {std::int32_t(100 * (r.highest_node / 100) + 101)});
+}
+
+// The line is taken whole: "&LINE" for LINE and "NODES=" for "N=" push the
+// rest of it on.  The result is at least 120 columns, blank-padded.
+bool rewrite_line(std::string_view in, std::string& out, bool& starts_group) {
+    starts_group = false;
+    if (in.find(';') != std::string_view::npos) return false;
+    out.assign(in);
+    if (out.size() < LINECOLS) out.resize(LINECOLS, ' ');
+    std::size_t grown = 0;
+    const std::size_t k = out.find("LINE");
+    if (k != std::string::npos) {
+        starts_group = true;
+        out.insert(k, 1, '&');
+        grown += 1;
+    }
+    const std::size_t j = out.find("N=");
+    if (j != std::string::npos) {
+        out.replace(j, 2, "NODES=");
+        grown += 4;
+    }
+    std::replace(out.begin(), out.end(), '[', '(');
+    std::replace(out.begin(), out.end(), ']', ')');
+    out.resize(std::max(LINECOLS, in.size() + grown));
+    return true;
+}
+
+void rewrite_line_file(Run&) {
+    rec::write(rec::CONSOLE, T_LINES_CON);
+    rec::open(CH_DUMMY, "dummy.lin", rec::Way::OpenOrCreate, rec::Form::Text, rec::Ask::Nothing, rec::Start::Empty);
+    bool open_group = false;
+    std::string_view in;
+    std::string out;
+    while (rec::read_line(CH_LINE, rec::Ask::EndOnly, in) == 0) {
+        bool starts = false;
+        if (!rewrite_line(in, out, starts)) continue;
+        if (starts) {
+            if (open_group) rec::write(CH_DUMMY, T_END_OPEN);
+            open_group = true;
+        }
+        rec::write(CH_DUMMY, T_A, {out});
+    }
+    rec::write(CH_DUMMY, T_END);
+    rec::rewind(CH_DUMMY);
+}
+
+void code_routes(Run& r) {
+    struct LineGroup {
+        std::int32_t MODE = 0, ONEWAY = 0, XYSPEED = 0, OPERATOR = 0, CIRCULAR = 0;
+        std::array<char, 20> NAME{}, USERA1{}, USERA2{}, USERA3{}, USERA4{};
+        std::array<char, 50> LONGNAME{};
+        std::array<float, 3> HEADWAY{};
+        float TIMEFAC = 0;
+        std::array<std::int32_t, LINENODES> NODES{};
+    } g;
+    g.USERA1.fill(' ');
+    g.USERA2.fill(' ');
+    g.USERA3.fill(' ');
+    g.USERA4.fill(' ');
+    g.LONGNAME.fill(' ');
+    const rec::GroupDef def{"LINE",
+                            {{"MODE", rec::In(g.MODE)},
+                             {"ONEWAY", rec::In::logical(g.ONEWAY)},
+                             {"NAME", rec::In(rec::Text(g.NAME))},
+                             {"LONGNAME", rec::In(rec::Text(g.LONGNAME))},
+                             {"HEADWAY", rec::In(std::span<float>(g.HEADWAY))},
+                             {"XYSPEED", rec::In(g.XYSPEED)},
+                             {"OPERATOR", rec::In(g.OPERATOR)},
+                             {"NODES", rec::In(std::span<std::int32_t>(g.NODES))},
+                             {"USERA1", rec::In(rec::Text(g.USERA1))},
+                             {"USERA2", rec::In(rec::Text(g.USERA2))},
+                             {"USERA3", rec::In(rec::Text(g.USERA3))},
+                             {"USERA4", rec::In(rec::Text(g.USERA4))},
+                             {"CIRCULAR", rec::In::logical(g.CIRCULAR)},
+                             {"TIMEFAC", rec::In(g.TIMEFAC)}}};
+    const std::size_t p = std::size_t(r.period - 1);
+    std::int32_t index = 0;
+    for (;;) {
+        g.MODE = 4;
+        g.HEADWAY[p] = 30.0f;
+        g.NAME.fill(' ');
+        g.NODES.fill(0);
+        if (rec::read_group(CH_DUMMY, def, rec::Ask::EndOnly) == -1) break;
+        rec::write(CH_RPT, T_READING, {g.MODE, rec::Text(g.NAME)});
+
+        auto fault = [&](std::string_view what, std::int64_t v, std::string_view range) {
+            std::string name(rec::trim_right(std::string_view(g.NAME.data(), g.NAME.size())));
+            if (name.empty()) name = "WITHOUT NAME";
+            input_fault(std::string(what) + " OF TRANSIT LINE " + name, v, range,
+                        file_label(r, TRANSITLINEFILE, CH_LINE));
+        };
+        if (g.MODE < 1 || g.MODE > r.MAXMODE) fault("MODE", g.MODE, "1 TO MAXMODE");
+        if (g.HEADWAY[p] == 0.0f) continue;
+        if (index >= MAXLINES)
+            input_fault("COUNT OF LINES WITH SERVICE", index + 1, "1 TO 1000", file_label(r, TRANSITLINEFILE, CH_LINE));
+        const std::int32_t code = 1000 * g.MODE + index;
+        ++index;
+        for (const std::int32_t n : g.NODES) {
+            if (n <= 0) continue;
+            if (n > MAXNODE) fault("NODE NUMBER", n, "1 TO 120001");
+            std::int32_t& at = r.NODELINE[n];
+            if (at == 0 || r.MODEPRIORITY[g.MODE] <= r.MODEPRIORITY[at / 1000]) at = code;
+        }
+    }
+}
+
+}  // namespace vexlorn

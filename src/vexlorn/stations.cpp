@@ -1,0 +1,148 @@
+// Stations, station sets, deleted zones and over-rides.
+#include "record/record.hpp"
+#include "vexlorn.hpp"
+
+namespace vexlorn {
+
+namespace {
+
+const rec::Template T_STATION{"I4, 2I6, F6.2, I6, 2F6.0, 2F6.1, I3"};
+const rec::Template T_STATIONS_CON{"\" READ STATION DATA\""};
+const rec::Template T_COUNT{"/, \" NUMBER OF STATIONS: \", I6, /, \" STA   NODE   ZONE   MAXD    USE    RTE\", /"};
+const rec::Template T_NO_SERVICE{
+    "\" *** WARNING: STATION \", I3, TR1, I5, \" FLAGGED AS USED\", \" BUT NO SERVICE FOUND ***\", /"};
+const rec::Template T_ROW{"I4, 5I7"};
+const rec::Template T_ELIGIBILITY{"\" ROUTE ELIGIBILITY\""};
+const rec::Template T_DELETED{"I5"};
+const rec::Template T_ACTION{"A1"};
+const rec::Template T_OVERRIDE{"A1, TR1, 2I6, F10.2"};
+const rec::Template T_OVR_TITLE{"/, \" OVER-RIDES\""};
+const rec::Template T_TOO_MANY{"\" *** TOO MANY OVER-RIDES FOR\", I6"};
+const rec::Template T_ADD{"TR3, \"Add:\", I5, \"-\", I5, \", COST=\", F10.2"};
+const rec::Template T_REMOVE{"TR3, \"Remove Link:\", I5, \", \", I5, \"-\", I5"};
+
+}  // namespace
+
+void read_stations(Run& r) {
+    rec::write(rec::CONSOLE, T_STATIONS_CON);
+    const std::string file = file_label(r, STATDATAFILE, CH_STAT);
+    std::string_view line;
+    int line_no = 0;
+    while (next_record(CH_STAT, line, line_no)) {
+        std::int32_t s = 0, node = 0, zone = 0, gate = 0, use = 0;
+        float maxd = 0;
+        std::array<float, 2> park{}, access{};
+        fields(CH_STAT, line, T_STATION,
+               {s, node, zone, maxd, gate, park[0], park[1], access[0], access[1], use});
+        if (s == 0) {
+            rec::write_list(rec::CONSOLE, {"**FATAL ERROR - STATION NUMBER=0"});
+            rec::stop(13);
+        }
+        if (s < 0 || s > MAXSTA) input_fault("STATION NUMBER", s, "1 TO 1000", file, line_no);
+        r.NODE[s] = node;
+        r.SZONE[s] = zone;
+        r.GATE[s] = gate;
+        r.MAXD[s] = maxd;
+        for (int p = 1; p <= 2; ++p) {
+            float cost = park[p - 1];
+            if (cost == 9999.0f) cost = 0.0f;
+            // Parking cost in cents, turned into weighted minutes of the run's period.
+            r.PARKCOST[s][p] =
+                float(double(r.INFLTRANSITFARE) * cost / (2.0 * double(r.autocc())) * double(r.vot()));
+            r.ACCESSTIME[s][p] = float(double(access[p - 1]) * double(r.ovtratio()));
+        }
+        if (use > 0 && gate == 0) use = 0;
+        if (use == 2) use = 0;
+        r.USE[s] = use;
+        // A used station is looked up by its node and its skim zone.
+        const bool used = use != 0;
+        if (node < (used ? 1 : 0) || node > MAXNODE)
+            input_fault("NODE OF STATION", node, used ? "1 TO 120001" : "0 TO 120001", file, line_no);
+        if (zone < (used ? 1 : 0) || zone > MAXZONE)
+            input_fault("ZONE OF STATION", zone, used ? "1 TO 9001" : "0 TO 9001", file, line_no);
+        r.NSTA = s;
+    }
+}
+
+void list_stations(Run& r) {
+    rec::write(CH_RPT, T_COUNT, {std::int32_t(r.NSTA)});
+    for (int s = 1; s <= r.NSTA; ++s) {
+        r.RTE[s] = 0;
+        if (r.USE[s] == 0) continue;
+        const std::int32_t code = r.NODELINE[r.NODE[s]];
+        if (r.USE[s] > 0 && code == 0) {
+            rec::write(rec::CONSOLE, T_NO_SERVICE, {std::int32_t(s), r.NODE[s]});
+            rec::write(CH_RPT, T_NO_SERVICE, {std::int32_t(s), r.NODE[s]});
+        }
+        r.RTE[s] = code;
+        r.PREM[s] = code != 0 && r.PREMIUMFLAG[code / 1000] == 1 ? 1 : 0;
+    }
+    for (int s = 1; s <= r.NSTA; ++s)
+        rec::write(CH_RPT, T_ROW,
+                   {std::int32_t(s), r.NODE[s], r.SZONE[s], INT(double(r.MAXD[s]) * 100.0), r.USE[s], r.RTE[s]});
+}
+
+void build_sets(Run& r) {
+    rec::write(rec::CONSOLE, T_ELIGIBILITY);
+    for (int s = 1; s <= r.NSTA; ++s) {
+        int j = 1;
+        while (j <= r.NSETS && r.SETRTE[j] != r.RTE[s]) ++j;
+        if (j > r.NSETS) {
+            r.NSETS = j;
+            r.SETRTE[j] = r.RTE[s];
+            r.NINSET[j] = 0;
+            r.SETPREM[j] = r.PREM[s];
+        }
+        r.SETOF[s] = j;
+        ++r.NINSET[j];
+    }
+}
+
+void read_deleted(Run& r) {
+    if (!r.has_del) return;
+    const std::string file = file_label(r, AUTODELFILEAM + r.period - 1, CH_DEL);
+    std::string_view line;
+    int line_no = 0;
+    while (next_record(CH_DEL, line, line_no)) {
+        std::int32_t zone = 0;
+        fields(CH_DEL, line, T_DELETED, {zone});
+        if (zone < 1 || zone > MAXZONE) input_fault("ZONE NUMBER", zone, "1 TO 9001", file, line_no);
+        r.DEL[zone] = 1;
+    }
+}
+
+void read_overrides(Run& r) {
+    if (!r.has_ovr) return;
+    for (int ch : {rec::CONSOLE, CH_RPT}) rec::write(ch, T_OVR_TITLE);
+    r.NREM = 0;
+    const std::string file = file_label(r, XTRAAUTOFILEAM + r.period - 1, CH_OVR);
+    std::string_view line;
+    int line_no = 0;
+    while (next_record(CH_OVR, line, line_no)) {
+        char action = ' ';
+        fields(CH_OVR, line, T_ACTION, {rec::Text(&action, 1)});
+        if (action != ' ' && action != '-') break;
+        std::int32_t zone = 0, node = 0;
+        float cost = 0;
+        fields(CH_OVR, line, T_OVERRIDE, {rec::Text(&action, 1), zone, node, cost});
+        if (zone < 1 || zone > MAXZONE) input_fault("ZONE NUMBER", zone, "1 TO 9001", file, line_no);
+        if (action == ' ') {
+            const std::int32_t k = ++r.NOVR[zone];
+            if (k > MAXOVR) {
+                for (int ch : {rec::CONSOLE, CH_RPT}) rec::write(ch, T_TOO_MANY, {zone});
+                abnormal_end();
+            }
+            r.OVRNODE[zone][k] = node;
+            r.OVRCOST[zone][k] = cost;
+            rec::write(CH_RPT, T_ADD, {zone, node, cost});
+        } else {
+            if (r.NREM >= MAXREM) input_fault("COUNT OF REMOVALS", r.NREM + 1, "1 TO 500", file, line_no);
+            const std::int32_t n = ++r.NREM;
+            r.REMZ[n] = zone;
+            r.REMN[n] = node;
+            rec::write(CH_RPT, T_REMOVE, {n, zone, node});
+        }
+    }
+}
+
+}  // namespace vexlorn
