@@ -17,6 +17,8 @@
 #include <limits>
 #include <string>
 
+#include "edit.hpp"
+
 namespace rec {
 namespace {
 
@@ -641,8 +643,8 @@ private:
 
 void write_int(LineWriter& w, std::int64_t v) {
     char d[24];
-    int n = std::snprintf(d, sizeof d, "%lld", static_cast<long long>(v));
-    w.number(d, n, INT_FIELD);
+    const auto r = std::to_chars(d, d + sizeof d, v);
+    w.number(d, static_cast<int>(r.ptr - d), INT_FIELD);
 }
 
 void write_real(LineWriter& w, float v) {
@@ -656,8 +658,20 @@ void write_real(LineWriter& w, float v) {
     } else {
         if (x == 0.0) x = 0.0;  // a negative zero is written as zero
         double m = std::fabs(x);
-        n = m >= 1.0 && m < 1.0e7 ? std::snprintf(d, sizeof d, "%.6f", x)
-                                  : std::snprintf(d, sizeof d, "%.6E", x);
+        if (m >= 1.0 && m < 1.0e7) {
+            // Six decimals: the fixed-column editing of F16.6, which always
+            // fits here, without its leading blanks.
+            edit_f(v, REAL_FIELD, 6, d);
+            const char* p = d;
+            while (*p == ' ') ++p;
+            w.number(p, static_cast<int>(d + REAL_FIELD - p), REAL_FIELD);
+            return;
+        }
+        // d.ddddddE+dd, rounded from the exact value.
+        const auto r = std::to_chars(d, d + sizeof d, x, std::chars_format::scientific, 6);
+        for (char* c = d; c != r.ptr; ++c)
+            if (*c == 'e') *c = 'E';
+        n = static_cast<int>(r.ptr - d);
     }
     w.number(d, n, REAL_FIELD);
 }
