@@ -33,14 +33,10 @@ constexpr int DAILY = 3;
 // ---- channels ------------------------------------------------------------------
 constexpr int CH_CONTROL = 5;
 constexpr int CH_PRINT[2] = {11, 12};   // peak, off-peak print file
-// The scan writes the three listings to scratch channels; they are copied to
-// "dummy1".."dummy3" once both print files have been scanned in full.
-constexpr int CH_LIST_LINES = 41;
-constexpr int CH_LIST_XFER = 42;
-constexpr int CH_LIST_VOLS = 43;
-constexpr int CH_DUMMY1 = 21;
-constexpr int CH_DUMMY2 = 22;
-constexpr int CH_DUMMY3 = 23;
+// The listing files, filled during the scan.
+constexpr int CH_LIST_LINES = 21;       // "dummy1"
+constexpr int CH_LIST_XFER = 22;        // "dummy2"
+constexpr int CH_LIST_VOLS = 23;        // "dummy3"
 constexpr int CH_KESTRA = 31;
 constexpr int CH_TRNROUTE = 32;
 constexpr int CH_DUMMY4 = 34;
@@ -138,12 +134,11 @@ int main_sequence();
 
 // Control groups FILES and PARMS; a missing group ends the run with a message.
 void read_controls(Run& r);
-// The print files, as existing files, and the scratch listings.
+// The print files, as existing files.
 void open_inputs(Run& r);
-// The six outputs, emptied as they are opened, in their fixed order.
+// The six outputs, emptied as they are opened, in their fixed order: the
+// listing files, then the three reports.
 void open_outputs(Run& r);
-// Copies the scratch listings into "dummy1".."dummy3".
-void write_listings();
 
 // ---- the scan ------------------------------------------------------------------
 void scan_print_file(Run& r, int period, int channel);

@@ -64,32 +64,18 @@ void open_inputs(Run& r) {
     // A missing print file is an error, not an empty file.
     for (int i = 0; i < 2; ++i)
         rec::open(CH_PRINT[i], view(r.set.FILEI[i], FILELEN), rec::Way::Existing);
-    rec::open(CH_LIST_LINES, "dummy1", rec::Way::Temporary);
-    rec::open(CH_LIST_XFER, "dummy2", rec::Way::Temporary);
-    rec::open(CH_LIST_VOLS, "dummy3", rec::Way::Temporary);
 }
 
 void open_outputs(Run& r) {
     const auto output = [](int channel, std::string_view name) {
         rec::open(channel, name, rec::Way::OpenOrCreate, rec::Form::Text, rec::Ask::Nothing, rec::Start::Empty);
     };
-    output(CH_DUMMY1, "dummy1");
-    output(CH_DUMMY2, "dummy2");
-    output(CH_DUMMY3, "dummy3");
+    output(CH_LIST_LINES, "dummy1");
+    output(CH_LIST_XFER, "dummy2");
+    output(CH_LIST_VOLS, "dummy3");
     output(CH_KESTRA, view(r.set.KESTRA, FILELEN));
     output(CH_TRNROUTE, view(r.set.TRNROUTE, FILELEN));
     output(CH_DUMMY4, "dummy4.prn");
-}
-
-void write_listings() {
-    constexpr int from[3] = {CH_LIST_LINES, CH_LIST_XFER, CH_LIST_VOLS};
-    constexpr int to[3] = {CH_DUMMY1, CH_DUMMY2, CH_DUMMY3};
-    for (int i = 0; i < 3; ++i) {
-        rec::rewind(from[i]);
-        std::string_view line;
-        while (rec::read_line(from[i], rec::Ask::EndOnly, line) == 0) rec::write_line(to[i], line);
-        rec::close(from[i]);
-    }
 }
 
 int main_sequence() {
@@ -101,14 +87,13 @@ int main_sequence() {
     rec::open(CH_CONTROL, view(r.set.CONTROL, FILELEN), rec::Way::Existing);
     read_controls(r);
     open_inputs(r);
+    open_outputs(r);
 
-    // Both print files are scanned in full before any output is touched, so
-    // that a print file beyond a table limit leaves every output as it was.
+    // The listing files grow during the scan; a stop inside it leaves them
+    // as far as they were written and the reports empty.
     scan_print_file(r, PEAK, CH_PRINT[0]);
     scan_print_file(r, OFFPEAK, CH_PRINT[1]);
 
-    open_outputs(r);
-    write_listings();
     write_line_summary(r, CH_KESTRA);
     write_class_summary(r, CH_DUMMY4);
     write_node_tables(r, CH_TRNROUTE);

@@ -76,7 +76,7 @@ inline std::vector<std::string> volume_section(const std::vector<Block>& blocks)
     return s;
 }
 
-// A run in a fresh working directory, its scratch listings open on files
+// A run in a fresh working directory, its listing channels open on files
 // there, ready to scan records of the peak print file.
 class RunFixture : public ::testing::Test {
 protected:
@@ -99,7 +99,7 @@ protected:
     }
     // Starts the off-peak print file.
     void next_file() { quadrix::start_print_file(r, quadrix::OFFPEAK, quadrix::CH_PRINT[1]); }
-    // What a scratch listing holds so far.
+    // What a listing holds so far.
     std::string listing(int channel) {
         const std::string name = rec::path_of(channel);
         rec::close(channel);

@@ -87,13 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Missing{"offpeak", "quadrix.ctl", {"quadrix.ctl", "pk.prn"}, "12", "op.prn"}),
     [](const ::testing::TestParamInfo<Missing>& p) { return std::string(p.param.what); });
 
-TEST_F(QuadrixRun, AReportNameNotGivenFailsToOpenAfterTheScan) {
+TEST_F(QuadrixRun, AReportNameNotGivenFailsToOpenBeforeTheScan) {
     put("quadrix.ctl", "&FILES FILEI='pk.prn','op.prn' TRNROUTE='nodevols.rpt' /\n&PARMS /\n");
-    put("pk.prn", "");
+    // A field that does not read: the scan never comes to it.
+    put("pk.prn", crlf({"REPORT LINES  UserClass=x"}));
     put("op.prn", "");
     const qxtest::Outcome o = qxtest::run_quadrix("quadrix.ctl");
     EXPECT_EQ(o.status, unhandled_exit(29));
     EXPECT_EQ(o.err, "run-time failure 29: file not found, channel 31, file " + full("") + "\r\n");
+    EXPECT_EQ(get("dummy1"), "");   // opened before it, and nothing copied
     EXPECT_EQ(files_in("run").count("nodevols.rpt"), 0u);
 }
 
@@ -141,7 +143,7 @@ TEST_F(QuadrixRun, AFaultInsideAGroupEndsTheRunBeforeAnyFileIsOpened) {
 
 // ---- print files the run cannot take ----------------------------------------------------------
 
-TEST_F(QuadrixRun, ARowBeyondATableLimitStopsBeforeAnyOutputIsTouched) {
+TEST_F(QuadrixRun, ARowBeyondATableLimitStopsBeforeAnyReportIsWritten) {
     std::vector<std::string> peak{"clutter", "REPORT LINES  UserClass=Total", "h Pass", "----------"};
     for (int i = 0; i < 50; ++i) peak.push_back(line_row("L" + std::to_string(i), 5, "1,234"));
     put("quadrix.ctl", control());
@@ -153,7 +155,13 @@ TEST_F(QuadrixRun, ARowBeyondATableLimitStopsBeforeAnyOutputIsTouched) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "QUADRIX: print file " + full("pk.prn") + ", record 54: more than 49 line rows\r\n");
     EXPECT_EQ(files_in("run"), before);
-    for (const auto& name : OUTPUTS) EXPECT_EQ(get(name), "old " + name + "\r\n");
+    // The line-section listing holds the section as far as the scan came,
+    // the 50th row included; no report line and no line of a previous run.
+    std::vector<std::string> copied;
+    for (std::size_t i = 1; i < peak.size(); ++i) copied.push_back(qxtest::left(peak[i], 100));
+    EXPECT_EQ(get("dummy1"), crlf(copied));
+    for (const char* name : {"dummy2", "dummy3", "dummy4.prn", "linesum.rpt", "nodevols.rpt"})
+        EXPECT_EQ(get(name), "") << name;
 }
 
 TEST_F(QuadrixRun, AFieldThatDoesNotReadEndsTheRunNamingThePrintFile) {
@@ -164,7 +172,7 @@ TEST_F(QuadrixRun, AFieldThatDoesNotReadEndsTheRunNamingThePrintFile) {
     const qxtest::Outcome o = qxtest::run_quadrix("quadrix.ctl");
     EXPECT_EQ(o.status, unhandled_exit(64));
     EXPECT_EQ(o.err, "run-time failure 64: input conversion error, channel 12, file " + full("op.prn") + "\r\n");
-    EXPECT_EQ(get("dummy3"), "old\r\n");
+    EXPECT_EQ(get("dummy3"), "A             \r\n");   // as far as it was written
 }
 
 // ---- outputs --------------------------------------------------------------------------------
