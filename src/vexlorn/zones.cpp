@@ -83,30 +83,31 @@ float DISTANCE(const Run& r, std::int32_t a, std::int32_t b) {
 
 void CONN2(const Run& r, std::int32_t nopt, std::int32_t j, std::int32_t n, std::int32_t& i1, std::int32_t& i2) {
     const std::int32_t* m = r.members.data() + r.setbeg[std::size_t(j)];
-    // Skim distances in miles, as the comparisons see them.
-    std::array<double, MAXSTA> miles;
-    for (std::int32_t k = 0; k < n; ++k) miles[std::size_t(k)] = double(r.cand[m[k]].DIST) / 100.0;
+    // Skim distances in miles, held as 32-bit reals like the best ones they
+    // are compared with, so that equal distances compare equal.
+    std::array<float, MAXSTA> miles;
+    for (std::int32_t k = 0; k < n; ++k) miles[std::size_t(k)] = float(double(r.cand[m[k]].DIST) / 100.0);
     i1 = 1;
     i2 = 0;
     float best1 = 99999.9f;
     for (std::int32_t k = 1; k <= n; ++k) {
-        if (miles[std::size_t(k - 1)] < double(best1)) {
-            best1 = float(miles[std::size_t(k - 1)]);
+        if (miles[std::size_t(k - 1)] < best1) {
+            best1 = miles[std::size_t(k - 1)];
             i1 = k;
         }
     }
     float best2 = 99999.9f;
     for (std::int32_t k = 1; k <= n; ++k) {
-        if (k != i1 && miles[std::size_t(k - 1)] < double(best2)) {
-            best2 = float(miles[std::size_t(k - 1)]);
+        if (k != i1 && miles[std::size_t(k - 1)] < best2) {
+            best2 = miles[std::size_t(k - 1)];
             i2 = k;
         }
     }
     if (nopt == 1 && i2 != 0) {
         // The second survives when the angle at the best station, between the
         // way to the zone and the way to the second, is at most 90 degrees.
-        const double d12 = DISTANCE(r, r.cand[m[i1 - 1]].NODE, r.cand[m[i2 - 1]].NODE);
-        if (double(best2) * best2 > double(best1) * best1 + d12 * d12) i2 = 0;
+        const float d12 = DISTANCE(r, r.cand[m[i1 - 1]].NODE, r.cand[m[i2 - 1]].NODE);
+        if (double(best2) * best2 > double(best1) * best1 + double(d12) * d12) i2 = 0;
     }
 }
 
@@ -119,10 +120,10 @@ void BACKTR(const Run& r, std::int32_t a, std::int32_t b, std::int32_t c, float 
         const bool beyond_cbd = cbd >= zone ? sta > hi : sta < lo;
         return beyond_cbd ? std::fabs(cbd - sta) : std::fabs(zone - sta);
     };
-    const double s = overshoot(r.XCOORD[a], r.XCOORD[c], r.XCOORD[b]) + overshoot(r.YCOORD[a], r.YCOORD[c], r.YCOORD[b]);
-    const double g = DISTANCE(r, a, c);
-    const double ratio = g > 0 ? s / g : 0.0;
-    flag = ratio > double(backpc) || s > double(backd) ? 1 : 0;
+    const float s = float(overshoot(r.XCOORD[a], r.XCOORD[c], r.XCOORD[b]) + overshoot(r.YCOORD[a], r.YCOORD[c], r.YCOORD[b]));
+    const float g = DISTANCE(r, a, c);
+    const float ratio = g > 0 ? float(double(s) / double(g)) : 0.0f;
+    flag = ratio > backpc || s > backd ? 1 : 0;
 }
 
 // Drive time of station s's candidate, with the penalty beyond its range.
@@ -137,8 +138,8 @@ void drive_time(Run& r, int s, std::int32_t tt, Cand& c) {
     const float maxd = r.MAXD[s];
     // Minutes of the trip inside the range, by the trip's average speed.
     const float rin = c.DIST > 0 ? float(double(tt) * double(maxd) / double(c.DIST)) : 0.0f;
-    const double x = double(tt) * 0.01 - double(rin) + 1.0;   // minutes beyond the range, plus one
-    const double x3 = x * x * x;
+    const float x = float(double(tt) * 0.01 - double(rin) + 1.0);   // minutes beyond the range, plus one
+    const double x3 = double(x) * x * x;
     const float p = float(x3 + double(rin));
     rec::write_list(CH_RPT, {c.DIST, maxd, c.DIST, tt, rin, p});
     c.IDAT = INT(double(rin) * 100.0 + 0.5);
@@ -150,16 +151,16 @@ void drive_time(Run& r, int s, std::int32_t tt, Cand& c) {
 // Generalised cost in minutes: drive time, operating cost, parking cost,
 // station access time and terminal time.
 void generalised_cost(const Run& r, int s, Cand& c) {
-    const double opc = double(c.DIST) / 100.0 * double(r.AOC);
-    const double ao = double(r.INFLAOC) * opc * double(r.vot()) / double(r.autocc());
-    const double subt = double(c.TDAT) / 100.0 * double(r.aatratio()) + ao + double(r.PARKCOST[s][r.period]) +
-                        double(r.ACCESSTIME[s][r.period]);
-    const double wt = double(r.TERM) * double(r.ovtratio());
-    c.GCOST = INT((subt + wt) * 100.0 + 0.5);
-    c.AOCOST = INT(opc * 100.0 + 0.5);
+    const float opc = float(double(c.DIST) / 100.0 * double(r.AOC));
+    const float ao = float(double(r.INFLAOC) * opc * double(r.vot()) / double(r.autocc()));
+    const float subt = float(double(c.TDAT) / 100.0 * double(r.aatratio()) + double(ao) +
+                             double(r.PARKCOST[s][r.period]) + double(r.ACCESSTIME[s][r.period]));
+    const float wt = float(double(r.TERM) * double(r.ovtratio()));
+    c.GCOST = INT((double(subt) + double(wt)) * 100.0 + 0.5);
+    c.AOCOST = INT(double(opc) * 100.0 + 0.5);
     c.WPARK = r.WPARKH[s];
     c.WACT = r.WACTH[s];
-    c.WTERM = INT(wt * 100.0 + 0.5);
+    c.WTERM = INT(double(wt) * 100.0 + 0.5);
     c.RNG = r.RNGH[s];
 }
 

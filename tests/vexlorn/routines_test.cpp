@@ -123,6 +123,11 @@ TEST_F(Routines, DriveTimeInsideAndBeyondTheRange) {
         {1000, 5.10f, 509, 1000, 0, 0, 1000},         // at the range: 5.10 holds 509
         {1000, 5.10f, 510, 1000, 0, 100, 1100},       // one minute of penalty
         {1200, 5.0f, 600, 1000, 200, 2700, 3700},     // R 10, X 3
+        // X is kept as a 32-bit real: 2.0369768 cubed plus R gives 19.244999
+        // (1924), where X unrounded would give 1925 ...
+        {1183, 5.10f, 559, 1079, 104, 845, 1924},
+        // ... and 5.8867173 cubed gives 204.00 (20400), not 20399.
+        {2107, 5.10f, 664, 1618, 489, 20400, 22018},
         {5999, 6.0f, 400, 5999, 0, 0, 5999},
         {100000, 5.0f, 900, 55556, 44444, MAX, MAX},  // X cubed far beyond 32 bits: held at the largest
         {2000000000, 1.0f, 200, 1000000000, 1000000000, MAX, MAX},
@@ -142,8 +147,46 @@ TEST_F(Routines, DriveTimeInsideAndBeyondTheRange) {
     EXPECT_EQ(d.read("report.txt"),
               vxtest::crlf({"         510        5.100000         510        1000       10.000000", "       11.000000",
                             "         600        5.000000         600        1200       10.000000", "       37.000000",
+                            "         559        5.100000         559        1183       10.793023", "       19.244999",
+                            "         664        5.100000         664        2107       16.183283", "      220.178299",
                             "         900        5.000000         900      100000      555.555542", "    8.838598E+07",
                             "         200        1.000000         200  2000000000    1.000000E+07", "    1.000000E+21"}));
+}
+
+TEST_F(Routines, GeneralisedCostKeepsEachPartAs32BitReal) {
+    // The hand region's weights: AOC 10 cents a mile, VOT 0.1, two a car,
+    // AATRATIO 1.25, TERM 1 weighted by 2.
+    r->AOC = 10.0f;
+    r->INFLAOC = 1.0f;
+    r->VOT[1] = float(1.0 / (6.0 * 100.0 / 60.0));
+    r->AUTOCC[1] = 2.0f;
+    r->AATRATIO[1] = 1.25f;
+    r->TERM = 1.0f;
+    r->OVTRATIO[1] = 2.0f;
+    struct Case {
+        float aoc, park, access;
+        std::int32_t dist, tdat, aocost, gcost;
+    };
+    const Case cases[] = {
+        {10.0f, 5.0f, 3.0f, 500, 1000, 5000, 2500},   // 12.50 + 2.50 + 5 + 3 + 2
+        {10.0f, 0.0f, 2.0f, 300, 900, 3000, 1675},
+        // SUBT 0.15 + 0.025 + 2 is stored as 2.1749999: 4.17, not 4.18.
+        {10.0f, 0.0f, 2.0f, 5, 12, 50, 417},
+        // OPC 0.29 x 12.5 is stored as 3.625: AOCOST 363, not 362.
+        {12.5f, 0.0f, 2.0f, 29, 100, 363, 543},
+    };
+    for (const Case& c : cases) {
+        r->AOC = c.aoc;
+        r->PARKCOST[1][1] = c.park;
+        r->ACCESSTIME[1][1] = c.access;
+        vexlorn::Cand k{};
+        k.DIST = c.dist;
+        k.TDAT = c.tdat;
+        vexlorn::generalised_cost(*r, 1, k);
+        EXPECT_EQ(k.AOCOST, c.aocost) << c.dist;
+        EXPECT_EQ(k.GCOST, c.gcost) << c.dist;
+        EXPECT_EQ(k.WTERM, 200) << c.dist;
+    }
 }
 
 TEST_F(Routines, IntHoldsValuesBeyond32BitsAtTheEnds) {
@@ -182,6 +225,11 @@ TEST_F(Routines, Conn2ChoosesNearestAndSecondWithTheAngleTest) {
         {{{2, 500}, {1, 300}}, 2, 2, 1},             // without the angle test it stays
         {{{2, 500}, {1, 300}}, 0, 2, 1},
         {{{1, 400}, {2, 400}, {3, 400}}, 0, 1, 2},   // equal distances: the earlier station
+        // 2.40 miles is not exact in 32 bits (2.4000001): equal distances still
+        // compare equal, for the best and for the second.
+        {{{1, 240}, {2, 240}}, 0, 1, 2},
+        {{{2, 500}, {1, 240}, {3, 240}}, 0, 2, 3},
+        {{{1, 10}, {2, 240}, {3, 240}}, 0, 1, 2},
         {{{1, 10000000}, {2, 10000000}}, 1, 1, 0},   // none below 99999.9 miles
     };
     for (const Case& c : cases) {
@@ -208,6 +256,10 @@ TEST_F(Routines, BacktrackingByOvershootOutsideZoneAndCbd) {
         {10, 0, 10, 0, 7, 4, 7, 0, 0},        // zone on the CBD: only BACKD
         {10, 0, 10, 0, 7, 4, 6.9f, 99, 1},
         {20, 0, 10, 0, 5, 0, 5, 0.5f, 0},     // behind the CBD seen from the zone
+        // RATIO is a 32-bit real: 7 / 10 is stored as the BACKPC read as 0.7,
+        // so it does not exceed it.
+        {0, 0, 10, 0, 17, 0, 99, 0.7f, 0},
+        {0, 0, 10, 0, 17, 0, 99, 0.69f, 1},
     };
     for (const Case& c : cases) {
         r->XCOORD[1] = c.zx; r->YCOORD[1] = c.zy;
