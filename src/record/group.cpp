@@ -256,6 +256,20 @@ void group_store(const In& var, std::size_t k, const GroupValue& g) {
     }
 }
 
+// The first "&" or "$" of a line from `pos` on, or npos.  Records padded
+// with thousands of blanks are passed over by the C library's fast scans.
+std::size_t find_start(std::string_view line, std::size_t pos) {
+    if (pos >= line.size()) return std::string_view::npos;
+    const char* const b = line.data() + pos;
+    std::size_t n = line.size() - pos;
+    const void* amp = std::memchr(b, '&', n);
+    if (amp != nullptr) n = static_cast<std::size_t>(static_cast<const char*>(amp) - b);
+    const void* dollar = std::memchr(b, '$', n);
+    const void* first = dollar != nullptr ? dollar : amp;
+    return first == nullptr ? std::string_view::npos
+                            : pos + static_cast<std::size_t>(static_cast<const char*>(first) - b);
+}
+
 class GroupReader {
 public:
     GroupReader(int channel, const GroupDef& g) : ch_(channel), g_(g) {}
@@ -287,9 +301,8 @@ private:
     // Passes over everything up to "&" or "$" and the group's whole name.
     int search() {
         for (;;) {
-            std::size_t k = pos_;
-            while (k < line_.size() && line_[k] != '&' && line_[k] != '$') ++k;
-            if (k >= line_.size()) {
+            const std::size_t k = find_start(line_, pos_);
+            if (k == std::string_view::npos) {
                 int st = fetch(false);
                 if (st != 0) return st;
                 continue;
@@ -319,9 +332,12 @@ private:
     }
 
     // The end character at the current position ends the read; the rest of
-    // its line is kept for the next search.
+    // its line is kept for the next search.  A rest without "&" or "$" (as a
+    // blank-padded record's) could only be passed over: nothing is kept.
     int end_group() {
-        keep_rest(ch_, line_.substr(pos_ + 1));
+        const std::string_view rest = line_.substr(pos_ + 1);
+        const bool group_ahead = find_start(rest, 0) != std::string_view::npos;
+        keep_rest(ch_, group_ahead ? rest : std::string_view());
         return 0;
     }
 
@@ -384,13 +400,20 @@ private:
         while (pos_ < line_.size() && is_blank(line_[pos_])) ++pos_;
     }
 
-    // Whether a name followed by "=" or "(" (a key) starts here.
+    // Whether a key starts here rather than another value: a name followed
+    // by "=", or by a parenthesised subscript and "=" (|md(1).prn| is a text).
     bool key_ahead() const {
         if (!is_letter(here())) return false;
         std::size_t e = pos_;
         while (e < line_.size() && (is_alnum(line_[e]) || line_[e] == '_')) ++e;
         while (e < line_.size() && is_blank(line_[e])) ++e;
-        return e < line_.size() && (line_[e] == '=' || line_[e] == '(');
+        if (e < line_.size() && line_[e] == '(') {
+            e = line_.find(')', e);
+            if (e == std::string_view::npos) return false;
+            ++e;
+            while (e < line_.size() && is_blank(line_[e])) ++e;
+        }
+        return e < line_.size() && line_[e] == '=';
     }
 
     // One value, null or repeat for the current item, with the separator

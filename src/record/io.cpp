@@ -231,8 +231,9 @@ int get(const Template& t, const Item& it, std::string_view line, std::size_t& c
         const std::size_t len = in.len;
         if (w >= len) {
             const std::size_t from = w - len;  // the rightmost len columns
-            for (std::size_t k = 0; k < len; ++k)
-                dst[k] = from + k < field.size() ? field[from + k] : ' ';
+            const std::size_t have = field.size() > from ? field.size() - from : 0;
+            if (have != 0) std::memcpy(dst, field.data() + from, have);
+            std::memset(dst + have, ' ', len - have);
         } else {
             if (!field.empty()) std::memcpy(dst, field.data(), field.size());
             std::memset(dst + field.size(), ' ', len - field.size());

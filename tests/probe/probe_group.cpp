@@ -2,8 +2,10 @@
 //   list TEXT KIND ...       a free-format list read of TEXT into fresh variables
 //   group NAME ITEM ...      reads group NAME from standard input (the console
 //                            channel) until a status other than 0; ITEM is
-//                            KEY:KIND or KEY:KIND:DIM
+//                            KEY:KIND or KEY:KIND:DIM; NAME,NAME... reads the
+//                            named groups in turn, the last one for the rest
 //   freewrite VALUE ...      one free-format statement to a file, its bytes on stdout
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <stdexcept>
@@ -110,12 +112,19 @@ int group(const std::vector<std::string>& args) {
         items.emplace_back(a.substr(0, c1), a.substr(c1 + 1, c2 == std::string::npos ? c2 : c2 - c1 - 1), dim);
         items.back().array = c2 != std::string::npos;
     }
-    const std::string name = upper(args[0]);
-    rec::GroupDef def{name, {}};
+    std::vector<std::string> names;
+    for (std::size_t b = 0;;) {
+        const std::size_t e = args[0].find(',', b);
+        names.push_back(upper(args[0].substr(b, e == std::string::npos ? e : e - b)));
+        if (e == std::string::npos) break;
+        b = e + 1;
+    }
+    rec::GroupDef def{{}, {}};
     for (Item& it : items) def.items.push_back(rec::GroupItem{it.key, it.in()});
 
     // Standard input is read as the file: the console channel.
-    for (;;) {
+    for (std::size_t read = 0;; ++read) {
+        def.name = names[std::min(read, names.size() - 1)];
         const int status = rec::read_group(rec::CONSOLE, def, rec::Ask::Full);
         std::string out = "status " + std::to_string(status) + "\n";
         for (Item& it : items) out += it.show() + "\n";
@@ -147,7 +156,8 @@ const bool registered =
                          "      reads group NAME from standard input (a file) until a status other\n"
                          "      than 0; ITEM is KEY:KIND or KEY:KIND:DIM; the variables start as 0\n"
                          "      or blank and keep their values; after each read prints \"status N\"\n"
-                         "      and KEY= with every element, separated by commas") &&
+                         "      and KEY= with every element, separated by commas; NAME,NAME...\n"
+                         "      reads the named groups in turn, the last one for the reads after") &&
     probe::register_verb("freewrite", freewrite,
                          "freewrite VALUE ...\n"
                          "      one free-format statement to a file; stdout receives its bytes");
