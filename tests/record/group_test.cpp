@@ -205,6 +205,10 @@ TEST_F(Groups, TextsQuotedAndUnquoted) {
         {"&LINE NAME=ab,MODE=2 /", {0}, "MODE=2 NAME=|ab          |"},
         // A second word is a second value.
         {"&LINE NAME=a b /", {18}, "NAME=|a           |"},
+        // Parentheses make no key without the "=" after them.
+        {"&LINE NAME=Run(2007) MODE=2 /", {0}, "MODE=2 NAME=|Run(2007)   |"},
+        {"&LINE NAMES=ab c(1) NODES ( 2 ) =5 /", {0}, "NODES=0,5,0,0,0,0 NAMES=|ab  |c(1)|"},
+        {"&LINE NAMES=ab c(1 /", {0}, "NAMES=|ab  |c(1 |"},
     });
 }
 
