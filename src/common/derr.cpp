@@ -82,8 +82,15 @@ std::string error_text() {
     return left_adjusted(std::string_view(d).substr(0, ERROR_TEXT_LEN));
 }
 
+// The message goes to the console, then to the error log.  A working
+// directory that cannot take the error log (read-only, or a directory of that
+// name) leaves the message on the console alone: the run still ends with 17.
 void write_both(const rec::Template& t, rec::Outs values) {
     rec::write(rec::CONSOLE, t, values);
+    if (!rec::is_open(ERROR_LOG) &&
+        rec::open(ERROR_LOG, "fort." + std::to_string(ERROR_LOG), rec::Way::OpenOrCreate, rec::Form::Text,
+                  rec::Ask::Full) != 0)
+        return;
     rec::write(ERROR_LOG, t, values);
 }
 

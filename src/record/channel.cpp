@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +16,8 @@
 namespace rec {
 namespace {
 
-constexpr std::size_t READ_CHUNK = 1 << 20;   // bytes asked of the system per read
+constexpr std::size_t READ_CHUNK = 1 << 20;   // bytes asked of the system per read, at most
+constexpr std::size_t FIRST_CHUNK = 1 << 14;  // the first read of a channel: small files stay cheap
 constexpr std::size_t WRITE_FLUSH = 1 << 18;  // buffered bytes that trigger a write
 
 struct Chan {
@@ -28,11 +30,13 @@ struct Chan {
     // reading
     std::string rbuf;         // bytes read and not yet consumed start at rpos
     std::size_t rpos = 0;
+    std::size_t chunk = FIRST_CHUNK;  // grows to READ_CHUNK while reads come back full
     bool at_eof = false;
     std::string pending;      // the rest of a line kept for a resumed read
     bool has_pending = false;
     // writing
     std::string wbuf;
+    std::vector<std::size_t> ends;  // where each record in wbuf ends (after its line end)
     bool cut_pending = true;  // the next record written cuts the file after it
     bool blocked_started = false;
     bool write_failed = false;
@@ -61,24 +65,45 @@ State& st() {
 
 // ---- low-level I/O ---------------------------------------------------------
 
-bool write_all(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
+// Writes n bytes; `done` counts those the system took, also on failure.
+bool write_all(int fd, const char* p, std::size_t n, std::size_t& done) {
+    done = 0;
+    while (done < n) {
+        ssize_t w = ::write(fd, p + done, n - done);
         if (w < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        p += w;
-        n -= static_cast<std::size_t>(w);
+        if (w == 0) return false;
+        done += static_cast<std::size_t>(w);
     }
     return true;
 }
 
+bool write_all(int fd, const char* p, std::size_t n) {
+    std::size_t done = 0;
+    return write_all(fd, p, n, done);
+}
+
 // Writes the channel's buffered bytes; false when the system refuses them.
+// A file that took only part of them (a full disk) is cut back to the end of
+// the last whole record it holds, so that it never ends inside a record.
 bool flush_chan(Chan& c) {
     if (c.wbuf.empty()) return !c.write_failed;
-    bool ok = !c.write_failed && write_all(c.fd, c.wbuf.data(), c.wbuf.size());
+    bool ok = false;
+    if (!c.write_failed) {
+        const off_t start = ::lseek(c.fd, 0, SEEK_CUR);
+        std::size_t done = 0;
+        ok = write_all(c.fd, c.wbuf.data(), c.wbuf.size(), done);
+        if (!ok && c.own_fd && start >= 0 && done > 0) {
+            const auto past = std::upper_bound(c.ends.begin(), c.ends.end(), done);
+            const std::size_t whole = past == c.ends.begin() ? 0 : *(past - 1);
+            if (whole < done && ::ftruncate(c.fd, start + static_cast<off_t>(whole)) == 0)
+                ::lseek(c.fd, start + static_cast<off_t>(whole), SEEK_SET);
+        }
+    }
     c.wbuf.clear();
+    c.ends.clear();
     if (!ok) c.write_failed = true;
     return ok;
 }
@@ -99,16 +124,17 @@ bool fill(Chan& c) {
         c.rpos = 0;
     }
     std::size_t old = c.rbuf.size();
-    c.rbuf.resize(old + READ_CHUNK);
+    c.rbuf.resize(old + c.chunk);
     ssize_t r;
     do {
-        r = ::read(c.fd, c.rbuf.data() + old, READ_CHUNK);
+        r = ::read(c.fd, c.rbuf.data() + old, c.chunk);
     } while (r < 0 && errno == EINTR);
     if (r <= 0) {
         c.rbuf.resize(old);
         c.at_eof = true;
         return false;
     }
+    if (static_cast<std::size_t>(r) == c.chunk && c.chunk < READ_CHUNK) c.chunk *= 2;
     c.rbuf.resize(old + static_cast<std::size_t>(r));
     return true;
 }
@@ -577,6 +603,7 @@ void write_line(int channel, std::string_view text) {
     }
     c.wbuf.append(text);
     c.wbuf.append("\r\n");
+    c.ends.push_back(c.wbuf.size());
     if (c.write_failed || c.wbuf.size() >= WRITE_FLUSH) flush_or_fail(c);
 }
 
