@@ -13,3 +13,7 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTT_SANITIZE=ON
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+# The fuzz targets (clang and libFuzzer, from Debian's packages): built and
+# run for a few seconds each, so that they keep building and starting.
+FUZZ_BUILD=build-fuzz JOBS="$jobs" bash tests/fuzz/run.sh 3
