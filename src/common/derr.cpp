@@ -3,6 +3,8 @@
 #include "record/channel.hpp"  // before values.hpp: Form::Text and rec::Text
 #include "common/derr.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -84,13 +86,19 @@ std::string error_text() {
 
 // The message goes to the console, then to the error log.  A working
 // directory that cannot take the error log (read-only, or a directory of that
-// name) leaves the message on the console alone: the run still ends with 17.
+// name), or an error log that may only be read, leaves the message on the
+// console alone: the run still ends with 17.
 void write_both(const rec::Template& t, rec::Outs values) {
     rec::write(rec::CONSOLE, t, values);
-    if (!rec::is_open(ERROR_LOG) &&
-        rec::open(ERROR_LOG, "fort." + std::to_string(ERROR_LOG), rec::Way::OpenOrCreate, rec::Form::Text,
-                  rec::Ask::Full) != 0)
-        return;
+    if (!rec::is_open(ERROR_LOG)) {
+        if (rec::open(ERROR_LOG, "fort." + std::to_string(ERROR_LOG), rec::Way::OpenOrCreate, rec::Form::Text,
+                      rec::Ask::Full) != 0)
+            return;
+        if (::access(rec::path_of(ERROR_LOG).c_str(), W_OK) != 0) {  // opened for reading only
+            rec::close(ERROR_LOG);
+            return;
+        }
+    }
     rec::write(ERROR_LOG, t, values);
 }
 

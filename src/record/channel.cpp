@@ -49,7 +49,10 @@ struct State {
     std::map<int, std::unique_ptr<Chan>> chans;
     Chan console_out;
     Chan console_in;
+    // VEXLORN's console: nothing has been shown yet in this run; a line
+    // written by the placement rule still waits for the LF that moves past it.
     bool console_first_line = true;
+    bool console_row_held = false;
     LastFailure last;
     State() {
         console_out.fd = 1; console_out.own_fd = false; console_out.path = "(console)";
@@ -204,7 +207,9 @@ void console_raw(std::string_view bytes) {
 }
 
 // VEXLORN's rule for a blank name: the arguments not yet taken, then the
-// console.
+// console.  The prompt starts on a row of its own; the answer typed after it
+// ends the row, and every console line after it is placed as a later line,
+// never as the run's first.
 std::string vexlorn_blank_name(int channel) {
     State& s = st();
     if (s.next_arg < s.args.size()) {
@@ -212,6 +217,9 @@ std::string vexlorn_blank_name(int channel) {
         if (!taken.empty()) return taken;
     }
     for (;;) {
+        if (s.console_row_held) console_raw("\n");
+        s.console_row_held = false;
+        s.console_first_line = false;
         console_raw("File name missing or blank - please enter file name\r\n");
         console_raw("UNIT " + std::to_string(channel) + "? ");
         std::string answer;
@@ -308,6 +316,7 @@ void start(Program p, int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) s.args.emplace_back(argv[i]);
     s.next_arg = 0;
     s.console_first_line = true;
+    s.console_row_held = false;
     s.last = LastFailure{};
 }
 
@@ -365,6 +374,7 @@ void vexlorn_stop_line(std::string_view text) {
     State& s = st();
     if (!s.console_first_line) console_raw("\n");
     s.console_first_line = false;
+    s.console_row_held = false;
     console_raw(text);
     console_raw("\r\n");
     flush_console();
@@ -539,6 +549,8 @@ int read_line(int channel, Ask ask, std::string_view& line, bool resume) {
         if (nl != std::string::npos) {
             line = std::string_view(c.rbuf).substr(c.rpos, nl - c.rpos);
             c.rpos = nl + 1;
+            // The CR of a CR LF line end; a CR anywhere else is a character.
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             break;
         }
         if (!fill(c)) {
@@ -552,7 +564,6 @@ int read_line(int channel, Ask ask, std::string_view& line, bool resume) {
         }
     }
     c.cut_pending = true;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.size() == 1 && line[0] == '\x1a') {
         line = {};
         return deliver(failure::end_of_file, ask, channel);
@@ -579,6 +590,7 @@ void write_line(int channel, std::string_view text) {
         std::string_view rest = text.empty() ? text : text.substr(1);
         bool first = s.console_first_line;
         s.console_first_line = false;
+        s.console_row_held = true;
         switch (control) {
         case '0': console_raw(first ? "\r\n" : "\n\r\n"); break;
         case '1': console_raw(first ? "\f\r \r" : "\n\f\r \r"); break;

@@ -142,4 +142,20 @@ TEST(Derr, TheGenericRowDescribesTheLastFailure) {
     }
 }
 
+TEST(Derr, ARunThatEndsNormallyLeavesTheErrorLogOfAnEarlierRun) {
+    for (rec::Program prog : {rec::Program::Pelimard, rec::Program::Pivane}) {
+        TempDir dir;
+        spit("fort.25", OLD_LOG);
+        Capture o(1);
+        const char* argv[] = {"prog"};
+        EXPECT_EQ(rec::run(prog, 1, argv, [] {
+                      rec::write_line(rec::CONSOLE, " Program normal stop.");
+                      return 0;
+                  }),
+                  0);
+        o.restore();
+        EXPECT_EQ(slurp("fort.25"), OLD_LOG);
+    }
+}
+
 }  // namespace

@@ -156,6 +156,25 @@ TEST(Open, VexlornBlankNamesTakeArgumentsThenAsk) {
     EXPECT_EQ(out.text(), prompt + prompt + prompt);
 }
 
+TEST(Open, VexlornBlankArgumentIsTakenAndAskedFor) {
+    TempDir dir;
+    spit("ovr.txt", "");
+    begin(rec::Program::Vexlorn, {"vexlorn", "  ", " MD "});
+    Feed in("asked.txt\novr.txt\n");
+    Capture out(1);
+    rec::open(10, "");  // takes the blank first argument, so asks
+    rec::open(11, "");  // takes the second, prepared
+    std::string name = " ";
+    EXPECT_TRUE(rec::exists(name, 15));  // none left: asks again
+    EXPECT_EQ(name, "ovr.txt");
+    rec::finish();
+    out.restore();
+    EXPECT_TRUE(std::filesystem::exists("asked.txt"));
+    EXPECT_TRUE(std::filesystem::exists("MD"));
+    const std::string ask = "File name missing or blank - please enter file name\r\nUNIT ";
+    EXPECT_EQ(out.text(), ask + "10? " + ask + "15? ");
+}
+
 TEST(Open, VexlornPromptAtEndOfInputIsAnUnhandledEndOfFile) {
     TempDir dir;
     begin(rec::Program::Vexlorn, {"vexlorn", "AM"});
@@ -377,4 +396,176 @@ TEST(Binary, ReadBytesAcrossTheBuffer) {
     got.resize(data.size());
     EXPECT_EQ(got, data);
     rec::finish();
+}
+
+TEST(Reading, OnlyTheCrOfALineEndIsDropped) {
+    struct Case { std::string file; std::vector<std::string> lines; } cases[] = {
+        {"ab\r\n", {"ab"}},
+        {"ab\r\r\n", {"ab\r"}},
+        {"ab\r", {"ab\r"}},           // a last line without its LF keeps its CR
+        {"ab\ncd\r", {"ab", "cd\r"}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        spit("in.txt", c.file);
+        begin(rec::Program::Quadrix);
+        rec::open(5, "in.txt", rec::Way::Existing);
+        EXPECT_EQ(lines_of(5), c.lines);
+        rec::finish();
+    }
+}
+
+// One channel that is written and read in turn: what is read is what the file
+// holds, and a record written after reading ends the file.
+TEST(OneChannel, WrittenRewoundAndReadAsAScratchFile) {
+    TempDir dir;
+    begin(rec::Program::Pivane);
+    rec::open(12, "pivanemd.scr", rec::Way::Temporary, rec::Form::Text, rec::Ask::Full);
+    for (const char* l : {"&NT LEG=1,2 /", "&NT LEG=3,4 /", "&NT LEG=5,6 /"}) rec::write_line(12, l);
+    rec::rewind(12);
+    EXPECT_EQ(lines_of(12), (std::vector<std::string>{"&NT LEG=1,2 /", "&NT LEG=3,4 /", "&NT LEG=5,6 /"}));
+    rec::rewind(12);
+    std::string_view line;
+    ASSERT_EQ(rec::read_line(12, rec::Ask::Full, line), 0);
+    rec::write_line(12, "&NT LEG=7,8 /");  // cuts the file after it
+    rec::rewind(12);
+    EXPECT_EQ(lines_of(12), (std::vector<std::string>{"&NT LEG=1,2 /", "&NT LEG=7,8 /"}));
+    rec::close(12);
+    rec::finish();
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(OneChannel, ReadingAfterWritingAndWritingAfterReading) {
+    TempDir dir;
+    spit("f.txt", "a\r\nb\r\nc\r\nd\r\ne\r\n");
+    spit("g.txt", "a\r\nb\r\nc\r\nd\r\ne\r\n");
+    begin(rec::Program::Pelimard);
+    std::string_view line;
+    // Written first: the old records after the new ones are gone.
+    rec::open(20, "f.txt");
+    rec::write_line(20, "one");
+    rec::write_line(20, "two");
+    EXPECT_EQ(rec::read_line(20, rec::Ask::Full, line), -1);
+    rec::write_line(20, "three");  // at the end: appended
+    // Read first: the record written takes the place of the unread ones.
+    rec::open(21, "g.txt");
+    ASSERT_EQ(rec::read_line(21, rec::Ask::Full, line), 0);
+    ASSERT_EQ(rec::read_line(21, rec::Ask::Full, line), 0);
+    EXPECT_EQ(line, "b");
+    rec::write_line(21, "X");
+    EXPECT_EQ(rec::read_line(21, rec::Ask::Full, line), -1);
+    rec::write_line(21, "Y");
+    rec::finish();
+    EXPECT_EQ(slurp("f.txt"), "one\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(slurp("g.txt"), "a\r\nb\r\nX\r\nY\r\n");
+}
+
+TEST(OneChannel, ClosedAndOpenedAgainOnAnotherFile) {
+    TempDir dir;
+    spit("first.txt", "f1\r\nf2\r\n");
+    spit("second.txt", "s1\r\ns2\r\n");
+    begin(rec::Program::Pivane);
+    std::string_view line;
+    ASSERT_EQ(rec::open(11, "first.txt", rec::Way::Existing, rec::Form::Text, rec::Ask::Full), 0);
+    ASSERT_EQ(rec::read_line(11, rec::Ask::Full, line), 0);
+    EXPECT_EQ(line, "f1");
+    rec::close(11);
+    EXPECT_FALSE(rec::is_open(11));
+    ASSERT_EQ(rec::open(11, "second.txt", rec::Way::Existing, rec::Form::Text, rec::Ask::Full), 0);
+    EXPECT_EQ(rec::path_of(11), dir.path() + "/second.txt");
+    EXPECT_EQ(lines_of(11), (std::vector<std::string>{"s1", "s2"}));
+    EXPECT_EQ(rec::last_failure().path, dir.path() + "/second.txt");  // its end of file
+    rec::close(11);
+    ASSERT_EQ(rec::open(11, "first.txt", rec::Way::Existing, rec::Form::Text, rec::Ask::Full), 0);
+    EXPECT_EQ(lines_of(11), (std::vector<std::string>{"f1", "f2"}));  // from its start again
+    rec::finish();
+    EXPECT_EQ(slurp("first.txt"), "f1\r\nf2\r\n");
+}
+
+// The prompt for a blank name stands on a row of its own; after it, no line
+// of VEXLORN's console is placed as the run's first.
+TEST(Console, VexlornPromptAndTheLinesAroundIt) {
+    const std::string prompt = "File name missing or blank - please enter file name\r\nUNIT 10? ";
+    struct Case {
+        const char* what;
+        std::vector<std::string> before, after;
+        std::string answers;
+        std::string bytes;
+    } cases[] = {
+        {"prompt first", {}, {" X"}, "x.txt\n", prompt + "\nX\r"},
+        {"prompt first, an empty line after it", {}, {"", " X"}, "x.txt\n", prompt + "\n\r\nX\r"},
+        {"prompt after a line", {" A"}, {" B"}, "x.txt\n", "A\r\n" + prompt + "\nB\r"},
+        {"asked twice", {}, {" B"}, "\nx.txt\n", prompt + prompt + "\nB\r"},
+        {"'0' line after the prompt", {}, {"0B"}, "x.txt\n", prompt + "\n\r\nB\r"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        Feed in(c.answers);
+        Capture out(1);
+        begin(rec::Program::Vexlorn);  // no argument to take
+        for (const auto& l : c.before) rec::write_line(rec::CONSOLE, l);
+        rec::open(10, "");
+        for (const auto& l : c.after) rec::write_line(rec::CONSOLE, l);
+        rec::finish();
+        out.restore();
+        EXPECT_EQ(out.text(), c.bytes) << c.what;
+        EXPECT_TRUE(std::filesystem::exists("x.txt")) << c.what;
+    }
+}
+
+TEST(Console, VexlornStopLineAfterAPrompt) {
+    TempDir dir;
+    Feed in("x.txt\n");
+    Capture out(1);
+    const char* argv[] = {"vexlorn"};
+    EXPECT_EQ(rec::run(rec::Program::Vexlorn, 1, argv, []() -> int {
+                  rec::open(10, " ");
+                  rec::stop(13);
+              }),
+              13);
+    out.restore();
+    EXPECT_EQ(out.text(), "File name missing or blank - please enter file name\r\nUNIT 10? \nReturn code 13\r\n");
+}
+
+// Standard output and the error stream into one file: every console line
+// written before a stop or an unhandled failure comes before its line.
+TEST(Console, StandardOutputComesOutBeforeTheErrorStream) {
+    struct Case {
+        rec::Program prog;
+        const char* line;
+        bool stop;  // a numeric stop; otherwise a missing file opened without a status
+        std::string both;
+    } cases[] = {
+        {rec::Program::Pivane, "File: x does not exist. Abnormal Stop!", true,
+         "File: x does not exist. Abnormal Stop!\r\n17\r\n"},
+        {rec::Program::Quadrix, "progress", false,
+         "progress\r\nrun-time failure 29: file not found, channel 5, file DIR/absent\r\n"},
+        {rec::Program::Vexlorn, " READ STATION DATA", false,
+         "READ STATION DATA\rrun-time failure 602: file not found, channel 5, file DIR/absent\r\n"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        static const Case* now;
+        now = &c;
+        std::string both;
+        {
+            Capture out(1);
+            const int saved = ::dup(2);
+            ::dup2(1, 2);
+            const char* argv[] = {"prog"};
+            rec::run(c.prog, 1, argv, []() -> int {
+                rec::write_line(rec::CONSOLE, now->line);
+                if (now->stop) rec::stop(17);
+                rec::open(5, "absent", rec::Way::Existing);
+                return 0;
+            });
+            ::dup2(saved, 2);
+            ::close(saved);
+            out.restore();
+            both = out.text();
+        }
+        std::string want = c.both;
+        if (auto at = want.find("DIR/"); at != std::string::npos) want.replace(at, 4, dir.path() + "/");
+        EXPECT_EQ(both, want);
+    }
 }
