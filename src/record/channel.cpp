@@ -32,6 +32,7 @@ struct Chan {
     std::size_t rpos = 0;
     std::size_t chunk = FIRST_CHUNK;  // grows to READ_CHUNK while reads come back full
     bool at_eof = false;
+    bool read_failed = false;  // the system refused a read: no end of file to report
     std::string pending;      // the rest of a line kept for a resumed read
     bool has_pending = false;
     // writing
@@ -135,6 +136,7 @@ bool fill(Chan& c) {
     if (r <= 0) {
         c.rbuf.resize(old);
         c.at_eof = true;
+        c.read_failed = r < 0;
         return false;
     }
     if (static_cast<std::size_t>(r) == c.chunk && c.chunk < READ_CHUNK) c.chunk *= 2;
@@ -146,6 +148,7 @@ void drop_read_buffer(Chan& c) {
     c.rbuf.clear();
     c.rpos = 0;
     c.at_eof = false;
+    c.read_failed = false;
     c.has_pending = false;
     c.pending.clear();
 }
@@ -264,6 +267,7 @@ std::string_view describe_failure(int number) {
     case failure::not_found: return "file not found";
     case failure::open_failed: return "open failure";
     case failure::write_failed: return "failure while writing";
+    case failure::read_failed: return "failure while reading";
     case failure::no_device: return "no such device";
     case failure::bad_name: return "bad file name";
     case failure::list_token: return "value not of the variable's kind in a list";
@@ -554,6 +558,11 @@ int read_line(int channel, Ask ask, std::string_view& line, bool resume) {
             break;
         }
         if (!fill(c)) {
+            if (c.read_failed) {
+                // A file the system cannot read is no file that ended.
+                line = {};
+                return deliver(failure::read_failed, ask, channel);
+            }
             if (c.rpos >= c.rbuf.size()) {
                 line = {};
                 return deliver(failure::end_of_file, ask, channel);
@@ -627,7 +636,10 @@ std::size_t read_bytes(int channel, void* dst, std::size_t n) {
     while (got < n) {
         std::size_t avail = c.rbuf.size() - c.rpos;
         if (avail == 0) {
-            if (!fill(c)) break;
+            if (!fill(c)) {
+                if (c.read_failed) unhandled(failure::read_failed, channel, c.path);
+                break;
+            }
             continue;
         }
         std::size_t take = std::min(avail, n - got);

@@ -44,6 +44,7 @@ constexpr int end_unasked = 24;
 constexpr int not_found = 29;
 constexpr int open_failed = 30;
 constexpr int write_failed = 38;
+constexpr int read_failed = 39;   // the system refused a read (a damaged medium)
 constexpr int no_device = 42;
 constexpr int bad_name = 43;
 constexpr int list_token = 59;

@@ -53,7 +53,7 @@ TEST(PrepareName, CutsBlanksAndNuls) {
 }
 
 TEST(ExitStatus, EveryFailureNumberStaysNonzeroAndDistinct) {
-    const int numbers[] = {9, 17, 18, 19, 24, 29, 30, 38, 42, 43, 59, 64, 66, 605, 620, 600, 602, 603};
+    const int numbers[] = {9, 17, 18, 19, 24, 29, 30, 38, 39, 42, 43, 59, 64, 66, 605, 620, 600, 602, 603};
     std::set<int> seen;
     for (int n : numbers) {
         int code = rec::exit_code(rec::unhandled_status(n));
@@ -568,4 +568,24 @@ TEST(Console, StandardOutputComesOutBeforeTheErrorStream) {
         if (auto at = want.find("DIR/"); at != std::string::npos) want.replace(at, 4, dir.path() + "/");
         EXPECT_EQ(both, want);
     }
+}
+
+// A file that the system refuses to read (here the process's own memory,
+// whose first page is not mapped) is a failure of its own, not an end of file
+// that would end a run as if the input were whole.
+TEST(Reading, ARefusedReadIsNoEndOfFile) {
+    if (::access("/proc/self/mem", R_OK) != 0) GTEST_SKIP();
+    TempDir dir;
+    begin(rec::Program::Pivane);
+    ASSERT_EQ(rec::open(11, "/proc/self/mem", rec::Way::Existing, rec::Form::Text, rec::Ask::Full), 0);
+    std::string_view line;
+    EXPECT_EQ(rec::read_line(11, rec::Ask::Full, line), 39);
+    EXPECT_EQ(rec::last_failure().number, 39);
+    rec::finish();
+    begin(rec::Program::Pelimard);
+    rec::open(11, "/proc/self/mem", rec::Way::Existing, rec::Form::Stream);
+    Capture err(2);
+    char bytes[4];
+    EXPECT_EQ(ends_with([&] { rec::read_bytes(11, bytes, sizeof bytes); }), rec::unhandled_status(39));
+    rec::finish();
 }
