@@ -16,20 +16,36 @@ namespace {
 
 __extension__ typedef unsigned __int128 u128;  // exact products of a 24-bit mantissa and 10^d
 
-void fill(char* out, int n, char c) {
+// The first and the last sizeof(W) of n characters (n from sizeof(W) to
+// 2 * sizeof(W)) in two overlapping moves: a short run without a call.
+template <class W>
+[[gnu::always_inline]] inline void move_ends(char* out, const char* from, int n) {
+    constexpr int S = static_cast<int>(sizeof(W));
+    W first, last;
+    std::memcpy(&first, from, S);
+    std::memcpy(&last, from + n - S, S);
+    std::memcpy(out, &first, S);
+    std::memcpy(out + n - S, &last, S);
+}
+
+// n characters from `from`.  Fields are short: up to 16 take two moves.
+[[gnu::always_inline]] inline void copy(char* out, const char* from, int n) {
+    if (n > 16) std::memcpy(out, from, static_cast<std::size_t>(n));
+    else if (n >= 8) move_ends<std::uint64_t>(out, from, n);
+    else if (n >= 4) move_ends<std::uint32_t>(out, from, n);
+    else if (n >= 2) move_ends<std::uint16_t>(out, from, n);
+    else if (n == 1) *out = *from;
+}
+
+// n copies of c.
+[[gnu::always_inline]] inline void fill(char* out, int n, char c) {
     if (n > 16) {
         std::memset(out, c, static_cast<std::size_t>(n));
         return;
     }
-    for (int k = 0; k < n; ++k) out[k] = c;  // fields are short
-}
-
-void copy(char* out, const char* from, int n) {
-    if (n > 16) {
-        std::memcpy(out, from, static_cast<std::size_t>(n));
-        return;
-    }
-    for (int k = 0; k < n; ++k) out[k] = from[k];
+    char run[16];
+    std::memset(run, c, sizeof run);  // a constant c makes this a register
+    copy(out, run, n);
 }
 
 constexpr char DIGIT_PAIRS[] =
@@ -37,9 +53,9 @@ constexpr char DIGIT_PAIRS[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Digits of v, written backwards ending just before `end`; returns the count.
+// Digits of v, written backwards ending just before p; returns where they begin.
 template <class U>
-char* pairs_back(U v, char* p) {
+[[gnu::always_inline]] inline char* pairs_back(U v, char* p) {
     while (v >= 100) {
         const U q = v / 100;
         p -= 2;
@@ -164,13 +180,101 @@ void edit_f_long(bool negative, double a, int w, int d, char* out) {
     place_f(negative && !zero, idig, ilen, fdig, shown, w, d, out);
 }
 
+// ---- the common real: few decimals, a value below 2^31 -------------------------
+
+constexpr std::uint32_t POW10_32[] = {1,      10,      100,      1000,      10000,
+                                      100000, 1000000, 10000000, 100000000, 1000000000};
+
+// Exactly `count` digits of v (leading zeros included), written backwards
+// ending just before p.
+template <int COUNT>
+[[gnu::always_inline]] inline char* fixed_back(std::uint32_t v, char* p) {
+    int k = COUNT;
+    for (; k >= 2; k -= 2) {
+        const std::uint32_t q = v / 100;
+        p -= 2;
+        std::memcpy(p, DIGIT_PAIRS + 2 * (v - 100 * q), 2);
+        v = q;
+    }
+    if (k == 1) *--p = static_cast<char>('0' + v);
+    return p;
+}
+
+// The field of ip + frac / 10^D, written straight into out from its right end.
+template <int D>
+[[gnu::always_inline]] inline void place_small(bool negative, std::uint32_t ip, std::uint32_t frac, int w,
+                                               char* out) {
+    const bool minus = negative && (ip | frac) != 0;  // a value rounded to zero has no sign
+    const int room = w - 1 - D - (minus ? 1 : 0);     // columns left for the integer digits
+    if (room < 0 || (room < 10 && ip >= POW10_32[room])) {
+        fill(out, w, '*');
+        return;
+    }
+    char* p = fixed_back<D>(frac, out + w);
+    *--p = '.';
+    if (ip != 0) p = pairs_back(ip, p);
+    else if (room > 0) *--p = '0';  // a 0 before the point when a column is left
+    if (minus) *--p = '-';
+    fill(out, static_cast<int>(p - out), ' ');
+}
+
+// A real below 2^31 (its bits) rounded to D decimals, ties to even.
+template <int D>
+void edit_f_small(std::uint32_t bits, int w, char* out) {
+    const bool negative = (bits >> 31) != 0;
+    const int field = static_cast<int>((bits >> 23) & 0xFF);
+    const std::uint32_t m = (bits & 0x7FFFFF) | 0x800000;  // |v| = m * 2^(field - 150)
+    std::uint32_t ip = 0;
+    std::uint32_t frac = 0;
+    if (field >= 150) {  // an integer
+        ip = m << (field - 150);
+    } else if (field > 86) {
+        // n = m * 10^D / 2^k rounded to the nearest integer, ties to even:
+        // the value in units of the last decimal place.  Adding half a unit
+        // less one, plus one when the quotient is odd, carries into the
+        // quotient exactly when it rounds up.
+        const int k = 150 - field;  // 1 to 63
+        const std::uint64_t prod = static_cast<std::uint64_t>(m) * POW10_32[D];  // below 2^54
+        const std::uint64_t half = std::uint64_t{1} << (k - 1);
+        const std::uint64_t n = (prod + (half - 1) + ((prod >> k) & 1)) >> k;
+        const std::uint64_t q = n / POW10_32[D];  // below 2^24 + 1
+        ip = static_cast<std::uint32_t>(q);
+        frac = static_cast<std::uint32_t>(n - q * POW10_32[D]);
+    }
+    // else below 2^-40 (subnormals included): under half a unit of the ninth
+    // decimal, so 0.
+    place_small<D>(negative, ip, frac, w, out);
+}
+
+using SmallEditor = void (*)(std::uint32_t, int, char*);
+constexpr int SMALL_DECIMALS = 9;   // 10^d below 2^30
+constexpr int SMALL_TOP_FIELD = 157;  // exponent field of the reals below 2^31
+constexpr SmallEditor SMALL_EDITORS[SMALL_DECIMALS + 1] = {
+    edit_f_small<0>, edit_f_small<1>, edit_f_small<2>, edit_f_small<3>, edit_f_small<4>,
+    edit_f_small<5>, edit_f_small<6>, edit_f_small<7>, edit_f_small<8>, edit_f_small<9>};
+
+// Any other real: huge values and many decimals, exactly.
+[[gnu::noinline]] void edit_f_general(float v, int w, int d, char* out);
+
 }  // namespace
 
 void edit_i(std::int64_t v, int w, char* out) {
-    char buf[24];
-    char* end = buf + sizeof buf;
     const bool negative = v < 0;
     const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    const int room = w - (negative ? 1 : 0);  // columns for the digits
+    if (mag <= 0xFFFFFFFFu) {  // every value of the system: straight into the field
+        const auto m32 = static_cast<std::uint32_t>(mag);
+        if (room < 1 || (room < 10 && m32 >= POW10_32[room])) {
+            fill(out, w, '*');
+            return;
+        }
+        char* p = pairs_back(m32, out + w);
+        if (negative) *--p = '-';
+        fill(out, static_cast<int>(p - out), ' ');
+        return;
+    }
+    char buf[24];
+    char* end = buf + sizeof buf;
     int n = digits_back(mag, end);
     if (negative) {
         *(end - n - 1) = '-';
@@ -185,13 +289,25 @@ void edit_i(std::int64_t v, int w, char* out) {
 }
 
 void edit_f(float v, int w, int d, char* out) {
-    if (!std::isfinite(v)) {  // no layout of its own: the field does not hold it
-        fill(out, w, '*');
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+    // Most reals: below 2^31 with a few decimals.
+    if (static_cast<int>((bits >> 23) & 0xFF) <= SMALL_TOP_FIELD && static_cast<unsigned>(d) <= SMALL_DECIMALS) {
+        SMALL_EDITORS[d](bits, w, out);
         return;
     }
+    edit_f_general(v, w, d, out);
+}
+
+namespace {
+
+void edit_f_general(float v, int w, int d, char* out) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
     const bool negative = (bits >> 31) != 0;
     const int field = static_cast<int>((bits >> 23) & 0xFF);
+    if (field == 0xFF) {  // infinite or not a number: no layout of its own, the field does not hold it
+        fill(out, w, '*');
+        return;
+    }
     std::uint32_t m = bits & 0x7FFFFF;
     int e;  // |v| = m * 2^e
     if (field == 0) {
@@ -259,6 +375,8 @@ void edit_f(float v, int w, int d, char* out) {
     const bool int_zero = ilen == 1 && first[0] == '0';
     place_f(negative, first, int_zero ? 0 : ilen, first + ilen, d, w, d, out);
 }
+
+}  // namespace
 
 void edit_a(std::string_view v, int w, char* out) {
     const int len = static_cast<int>(v.size());

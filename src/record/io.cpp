@@ -56,23 +56,25 @@ bool fits(ItemType type, Kind k) {
 template <class T>
 class Cursor {
 public:
-    explicit Cursor(std::span<const T> v) : v_(v) {}
-    bool more() {
-        // `count` rather than elements(): an empty array may have no data
-        // pointer and would pass for a scalar.
-        while (i_ < v_.size() && k_ >= v_[i_].count) {
-            ++i_;
-            k_ = 0;
-        }
-        return i_ < v_.size();
+    explicit Cursor(std::span<const T> v) : v_(v) { skip_empty(); }
+    bool more() const { return i_ < v_.size(); }
+    void advance() {
+        if (++k_ < v_[i_].count) return;
+        ++i_;
+        k_ = 0;
+        skip_empty();
     }
-    void advance() { ++k_; }
 
 protected:
     const T& current() const { return v_[i_]; }
     std::size_t k_ = 0;  // element of the current array
 
 private:
+    // `count` rather than elements(): an empty array may have no data
+    // pointer and would pass for a scalar.
+    void skip_empty() {
+        while (i_ < v_.size() && v_[i_].count == 0) ++i_;
+    }
     std::span<const T> v_;
     std::size_t i_ = 0;
 };
@@ -106,54 +108,77 @@ public:
 // written after them.
 class LineBuilder {
 public:
-    LineBuilder() : buf_(storage()) {}
-    char* field(std::size_t w) {
+    LineBuilder() : buf_(storage()), data_(buf_.data()), cap_(buf_.size()) {}
+    // The next w columns, to be filled by the caller before the next call.
+    [[gnu::always_inline]] char* field(std::size_t w) {
         const std::size_t need = col_ + w;
-        if (buf_.size() < need) buf_.resize(need < 256 ? 256 : 2 * need);
-        char* b = buf_.data();
-        if (col_ > len_) std::memset(b + len_, ' ', col_ - len_);
-        char* p = b + col_;
+        if (need > cap_) grow(need);
+        if (col_ > len_) std::memset(data_ + len_, ' ', col_ - len_);
+        char* p = data_ + col_;
         col_ = need;
         len_ = need;
         return p;
     }
     void move(std::size_t n) { col_ += n; }
-    std::string_view line() const { return std::string_view(buf_.data(), len_); }
-    void reset() { len_ = col_ = 0; }
+    std::string_view line() const { return std::string_view(data_, len_); }
+    // After a line is handed on; the buffer is looked up again in case the
+    // receiver wrote a statement of its own meanwhile.
+    void reset() {
+        len_ = col_ = 0;
+        data_ = buf_.data();
+        cap_ = buf_.size();
+    }
 
 private:
     static std::string& storage() {
         thread_local std::string s;
         return s;
     }
+    void grow(std::size_t need) {
+        buf_.resize(need < 256 ? 256 : 2 * need);
+        data_ = buf_.data();
+        cap_ = buf_.size();
+    }
     std::string& buf_;
+    char* data_;
+    std::size_t cap_;
     std::size_t len_ = 0;
     std::size_t col_ = 0;
 };
 
-void put(const Template& t, const Item& it, Values& v, LineBuilder& line) {
+// A value of the wrong kind, or an item that only reads.
+[[noreturn]] void cannot_put(const Template& t, const Item& it, Kind k) {
+    if (!fits(it.type, k)) mismatch(t, it, k, "on output");
+    throw std::invalid_argument("line template \"" + t.notation() + "\": " + item_name(it.type) +
+                                " without a width is for input only");
+}
+
+// The current value into its item's field.
+[[gnu::always_inline]] inline void put(const Template& t, const Item& it, const Values& v, LineBuilder& line) {
     const Out& o = v.out();
-    if (!fits(it.type, o.kind)) mismatch(t, it, o.kind, "on output");
-    if (it.width == 0 && it.type != ItemType::A)
-        throw std::invalid_argument("line template \"" + t.notation() + "\": " + item_name(it.type) +
-                                    " without a width is for input only");
+    const std::size_t w = static_cast<std::size_t>(it.width);
     switch (it.type) {
-    case ItemType::A: {
-        const std::string_view s = v.text();
-        const std::size_t w = it.width == 0 ? s.size() : static_cast<std::size_t>(it.width);
-        edit_a(s, static_cast<int>(w), line.field(w));
-        break;
-    }
-    case ItemType::I:
-        edit_i(v.integer(), it.width, line.field(static_cast<std::size_t>(it.width)));
-        break;
     case ItemType::F:
-        edit_f(v.real(), it.width, it.decimals, line.field(static_cast<std::size_t>(it.width)));
-        break;
-    default:  // L1
-        *line.field(1) = edit_l(v.integer());
-        break;
+        if (o.kind != Kind::Real || w == 0) break;
+        edit_f(v.real(), it.width, it.decimals, line.field(w));
+        return;
+    case ItemType::I:
+        if (o.kind != Kind::Int || w == 0) break;
+        edit_i(v.integer(), it.width, line.field(w));
+        return;
+    case ItemType::A: {
+        if (o.kind != Kind::Text) break;
+        const std::string_view s = v.text();
+        const std::size_t aw = w == 0 ? s.size() : w;
+        edit_a(s, static_cast<int>(aw), line.field(aw));
+        return;
     }
+    default:  // L1
+        if (!fits(it.type, o.kind)) break;
+        *line.field(1) = edit_l(v.integer());
+        return;
+    }
+    cannot_put(t, it, o.kind);
 }
 
 // Walks the template over the values; each finished line goes to `emit`.
@@ -168,7 +193,7 @@ void write_statement(const Template& t, std::span<const Out> values, Emit&& emit
         case Walker::Step::Literal: {
             const std::string& s = w.item()->literal;
             char* dst = line.field(s.size());
-            for (const char c : s) *dst++ = c;  // literals are short
+            if (!s.empty()) std::memcpy(dst, s.data(), s.size());
             break;
         }
         case Walker::Step::Move:

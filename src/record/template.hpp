@@ -48,7 +48,8 @@ private:
     bool has_data_ = false;
 };
 
-// Walks a template, handing out one step at a time.
+// Walks a template, handing out one step at a time.  Inline: every item of
+// every line written or read passes through next().
 class Walker {
 public:
     enum class Step : std::uint8_t {
@@ -58,15 +59,66 @@ public:
         NewLine,   // a slash, or the line end before reversion
         End        // the end of the template with no more values wanted
     };
-    explicit Walker(const Template& t);
+    explicit Walker(const Template& t)
+        : t_(t), items_(t.items().data()), count_(t.items().size()) {}
     // `more` tells, at the end of the template, whether values or variables
     // remain: then the walker reverts (a NewLine step) instead of ending.
-    Step next(bool more);
+    Step next(bool more) {
+        if (left_ > 0) {  // the next repetition of a counted data item
+            --left_;
+            return Step::Data;
+        }
+        for (;;) {
+            if (pos_ >= count_) return at_end(more);
+            const Item& it = items_[pos_++];
+            switch (it.type) {
+            case ItemType::A:
+            case ItemType::I:
+            case ItemType::F:
+            case ItemType::L:
+                item_ = &it;
+                left_ = it.repeat - 1;
+                data_since_revert_ = true;
+                return Step::Data;
+            case ItemType::Literal:
+                item_ = &it;
+                return Step::Literal;
+            case ItemType::TR:
+                item_ = &it;
+                return Step::Move;
+            case ItemType::Slash:
+                item_ = &it;
+                return Step::NewLine;
+            case ItemType::GroupBegin:
+                stack_[depth_++] = Frame{pos_, it.repeat};
+                continue;
+            case ItemType::GroupEnd: {
+                Frame& f = stack_[depth_ - 1];
+                if (--f.left > 0) pos_ = f.first;  // the group again
+                else --depth_;
+                continue;
+            }
+            }
+        }
+    }
     const Item* item() const { return item_; }
 
 private:
-    struct Frame { std::size_t begin; int left; };
+    struct Frame { std::size_t first; int left; };  // first: the group's first inner item
+    // The end of the template: reversion, or the end of the walk.
+    Step at_end(bool more) {
+        item_ = nullptr;
+        // Another pass after one that handed out no data item would hand out
+        // none either: the walk ends.
+        if (!more || !data_since_revert_) return Step::End;
+        data_since_revert_ = false;
+        pos_ = t_.reversion();
+        depth_ = 0;
+        return Step::NewLine;
+    }
     const Template& t_;
+    const Item* items_;
+    std::size_t count_;
     std::size_t pos_ = 0;
     int left_ = 0;              // repetitions left of the current item
     const Item* item_ = nullptr;
