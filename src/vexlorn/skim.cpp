@@ -16,7 +16,7 @@ const rec::Template T_ZONE_ORDER{
     "\"    -- FOUND ZONE\", I5, \" AND TABLE\", I3"};
 const rec::Template T_PREMATURE{"/, /, \" *** IN FILE\", I4, \" AT ZONE\", I5, \" AND TABLE\", I3, \" PREMATURE EOF ***\""};
 
-std::string skim_label(const Run& r) { return file_label(r, r.period == 2 ? FHSKIMS : RHSKIMS, CH_SKIM); }
+std::string skim_label(const Run& r) { return file_label(r, r.period_slot(RHSKIMS), CH_SKIM); }
 
 [[noreturn]] void skim_stop() { rec::stop_text("Abnormal STOP", 1); }
 

@@ -140,6 +140,10 @@ std::int32_t INT(double v) {
     return std::int32_t(v);
 }
 
+std::int32_t saturate(std::int64_t v) {
+    return std::int32_t(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 // ---- the master key file -------------------------------------------------------
 
 void read_master_file(Run& r) {
@@ -237,7 +241,7 @@ void take_period(Run& r) {
 
 namespace {
 std::string_view period_name(const Run& r, int am_slot) {
-    return std::string_view(r.fname[am_slot + (r.period - 1)].data(), NAMELEN);
+    return std::string_view(r.fname[r.period_slot(am_slot)].data(), NAMELEN);
 }
 }  // namespace
 
@@ -284,8 +288,7 @@ void check_parameters(Run& r) {
     for (int p = 1; p <= NPARMS; ++p) {
         if (r.given[p]) continue;
         missing = true;
-        rec::write(rec::CONSOLE, T_MISSING, {parm_keys()[p]});
-        rec::write(CH_RPT, T_MISSING, {parm_keys()[p]});
+        both(T_MISSING, {parm_keys()[p]});
     }
     if (missing) abnormal_end();
 }
@@ -300,7 +303,7 @@ void check_values(Run& r) {
     };
     auto zero = [&](int p, float v) {
         if (v != 0.0f) return;
-        for (int ch : {rec::CONSOLE, CH_RPT}) rec::write(ch, T_ZERO, {key(p), std::int32_t(r.given_line[p])});
+        both(T_ZERO, {key(p), std::int32_t(r.given_line[p])});
         abnormal_end();
     };
     range(P_ZONESI, r.ZONESI, 0, MAXZONE, "0 TO 9001");
@@ -369,6 +372,11 @@ void write_report_head(Run& r) {
 
 // ---- ends ----------------------------------------------------------------------------------------------
 
+void both(const rec::Template& t, rec::Outs values) {
+    rec::write(rec::CONSOLE, t, values);
+    rec::write(CH_RPT, t, values);
+}
+
 void abnormal_end() {
     rec::write_list(CH_RPT, {"Abnormal VEXLORN STOP"});
     rec::stop_text("Abnormal VEXLORN STOP", 1);
@@ -376,13 +384,11 @@ void abnormal_end() {
 
 void input_fault(std::string_view what, std::int64_t value, std::string_view range, std::string_view file,
                  int line) {
-    const auto v = std::int32_t(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-    for (int ch : {rec::CONSOLE, CH_RPT}) {
-        if (line > 0)
-            rec::write(ch, T_FAULT_LINE, {what, v, range, file, std::int32_t(line)});
-        else
-            rec::write(ch, T_FAULT, {what, v, range, file});
-    }
+    const std::int32_t v = saturate(value);
+    if (line > 0)
+        both(T_FAULT_LINE, {what, v, range, file, std::int32_t(line)});
+    else
+        both(T_FAULT, {what, v, range, file});
     abnormal_end();
 }
 

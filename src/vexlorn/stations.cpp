@@ -71,8 +71,7 @@ void list_stations(Run& r) {
         if (r.USE[s] == 0) continue;
         const std::int32_t code = r.NODELINE[r.NODE[s]];
         if (r.USE[s] > 0 && code == 0) {
-            rec::write(rec::CONSOLE, T_NO_SERVICE, {std::int32_t(s), r.NODE[s]});
-            rec::write(CH_RPT, T_NO_SERVICE, {std::int32_t(s), r.NODE[s]});
+            both(T_NO_SERVICE, {std::int32_t(s), r.NODE[s]});
         }
         r.RTE[s] = code;
         r.PREM[s] = code != 0 && r.PREMIUMFLAG[code / 1000] == 1 ? 1 : 0;
@@ -100,7 +99,7 @@ void build_sets(Run& r) {
 
 void read_deleted(Run& r) {
     if (!r.has_del) return;
-    const std::string file = file_label(r, AUTODELFILEAM + r.period - 1, CH_DEL);
+    const std::string file = file_label(r, r.period_slot(AUTODELFILEAM), CH_DEL);
     std::string_view line;
     int line_no = 0;
     while (next_record(CH_DEL, line, line_no)) {
@@ -113,9 +112,9 @@ void read_deleted(Run& r) {
 
 void read_overrides(Run& r) {
     if (!r.has_ovr) return;
-    for (int ch : {rec::CONSOLE, CH_RPT}) rec::write(ch, T_OVR_TITLE);
+    both(T_OVR_TITLE);
     r.NREM = 0;
-    const std::string file = file_label(r, XTRAAUTOFILEAM + r.period - 1, CH_OVR);
+    const std::string file = file_label(r, r.period_slot(XTRAAUTOFILEAM), CH_OVR);
     std::string_view line;
     int line_no = 0;
     while (next_record(CH_OVR, line, line_no)) {
@@ -129,7 +128,7 @@ void read_overrides(Run& r) {
         if (action == ' ') {
             const std::int32_t k = ++r.NOVR[zone];
             if (k > MAXOVR) {
-                for (int ch : {rec::CONSOLE, CH_RPT}) rec::write(ch, T_TOO_MANY, {zone});
+                both(T_TOO_MANY, {zone});
                 abnormal_end();
             }
             r.OVRNODE[zone][k] = node;

@@ -149,6 +149,8 @@ struct Run {
     float ovtratio() const { return OVTRATIO[period]; }
     float aatratio() const { return AATRATIO[period]; }
     float autocc() const { return AUTOCC[period]; }
+    // The run period's slot of an AM/MD pair of file keys, given the AM slot.
+    int period_slot(int am_slot) const { return am_slot + period - 1; }
     // Name of a file slot without its blanks.
     std::string name_of(int slot) const;
 };
@@ -171,6 +173,8 @@ void check_parameters(Run& r);
 void check_values(Run& r);
 void write_report_head(Run& r);
 
+// A line first on the console, then in the run report.
+void both(const rec::Template& t, rec::Outs values = {});
 // The abnormal end: the report line and the stop text, exit status 1.
 [[noreturn]] void abnormal_end();
 // Input outside the tables: one message naming the value, the file and the
@@ -231,5 +235,7 @@ void write_lists(Run& r);
 // INT of the Parts: the integer part, toward zero; a value beyond the 32-bit
 // range is held at its nearest end (a NaN at the largest integer).
 std::int32_t INT(double v);
+// A 64-bit integer held within the 32-bit range at its nearest end.
+std::int32_t saturate(std::int64_t v);
 
 }  // namespace vexlorn

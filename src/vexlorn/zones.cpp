@@ -52,10 +52,6 @@ bool override_node(const Run& r, std::int32_t zone, std::int32_t node) {
     return false;
 }
 
-std::int32_t saturate(std::int64_t v) {
-    return std::int32_t(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 // The acceptance chain of one chosen candidate of set j.
 void accept(Run& r, std::int32_t z, int j, const Cand& c, float dcbd) {
     if (removed(r, z, c.NODE)) return;
