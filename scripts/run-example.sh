@@ -22,11 +22,11 @@ run() {
   echo
   echo "== $1 ended with exit status $status =="
 }
-[ -x "$bin/vexlorn" ] && { run vexlorn AM; run vexlorn MD; }
-[ -x "$bin/pivane" ] && run pivane
-[ -x "$bin/pelimard" ] && run pelimard
-[ -x "$bin/quadrix" ] && run quadrix quadrix.ctl
-[ -x "$bin/record-probe" ] && [ ! -x "$bin/vexlorn" ] && "$bin/record-probe" || true
+run vexlorn AM
+run vexlorn MD
+run pivane
+run pelimard
+run quadrix quadrix.ctl
 echo
 echo "Outputs are in out/example:"
 ls -l

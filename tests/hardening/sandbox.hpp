@@ -3,18 +3,16 @@
 // test can see every file a run leaves behind.
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/fixtures.hpp"
 
 namespace hardening {
 
@@ -22,12 +20,7 @@ namespace fs = std::filesystem;
 
 inline const fs::path EXAMPLE = fs::path(TT_SOURCE_DIR) / "examples/model";
 
-inline std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using fixtures::slurp;
 
 // The example command of each program: program and arguments.
 struct Program {
@@ -42,19 +35,13 @@ inline const Program PELIMARD{"pelimard", "pelimard", ""};
 inline const Program QUADRIX{"quadrix", "quadrix", "quadrix.ctl"};
 inline const Program ALL[] = {VEXLORN_AM, VEXLORN_MD, PIVANE, PELIMARD, QUADRIX};
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
+using Result = fixtures::Ran;
 
 class Sandbox {
+    fixtures::ScratchDir scratch_{"tt-hard"};
+
 public:
     Sandbox() {
-        char tmpl[] = "/tmp/tt-hard-XXXXXX";
-        if (::mkdtemp(tmpl) == nullptr) std::abort();
-        root = tmpl;
-        dir = root / "work";
-        tmp = root / "tmp";
         fs::create_directory(tmp);
         fs::copy(EXAMPLE, dir);
         for (const auto& e : fs::directory_iterator(dir)) inputs.insert(e.path().filename().string());
@@ -63,19 +50,15 @@ public:
         std::error_code ec;
         // A test may leave the working directory without write permission.
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root, ec);
     }
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
 
-    // Runs the program in the working directory; `wrap` is a shell command
-    // prefix (a `ulimit`, an `unshare` ...) that ends with what runs it.
-    Result run(const Program& p, const std::string& wrap = "") const {
-        const fs::path out = root / "stdout", err = root / "stderr";
-        const std::string cmd = "cd '" + dir.string() + "' && TMPDIR='" + tmp.string() + "' " + wrap + "'" +
-                                TT_BIN_DIR + "/" + p.exe + "' " + p.args + " > '" + out.string() + "' 2> '" +
-                                err.string() + "' < /dev/null";
-        return finish(std::system(cmd.c_str()), out, err);
+    // Runs the program in the working directory, with nothing on its
+    // standard input.
+    Result run(const Program& p) const {
+        return fixtures::run("cd '" + dir.string() + "' && TMPDIR='" + tmp.string() + "' '" + TT_BIN_DIR + "/" +
+                             p.exe + "' " + p.args);
     }
 
     // Runs a shell script in the working directory with the program's
@@ -88,13 +71,12 @@ public:
         std::ofstream(file) << "cd '" << dir.string() << "' || exit 99\nexport TMPDIR='" << tmp.string()
                             << "'\nRUN=\"" << run << "\"\n" << script << "\n";
         const std::string sh = private_mounts ? "unshare -m sh '" : "sh '";
-        return finish(std::system((sh + file.string() + "'").c_str()), out, err);
+        const int rc = std::system((sh + file.string() + "'").c_str());
+        return {fixtures::exit_status(rc), slurp(out), slurp(err)};
     }
 
     std::string file(const std::string& name) const { return slurp(dir / name); }
-    void put(const std::string& name, const std::string& bytes) const {
-        std::ofstream(dir / name, std::ios::binary | std::ios::trunc) << bytes;
-    }
+    void put(const std::string& name, const std::string& bytes) const { fixtures::spit(dir / name, bytes); }
     bool has(const std::string& name) const { return fs::exists(fs::symlink_status(dir / name)); }
 
     // The regular files the run wrote (everything but the example's inputs).
@@ -108,17 +90,8 @@ public:
     // Whether the private temporary directory is empty.
     bool temporaries_gone() const { return fs::is_empty(tmp); }
 
-    fs::path root, dir, tmp;
+    const fs::path root = scratch_.path(), dir = root / "work", tmp = root / "tmp";
     std::set<std::string> inputs;
-
-private:
-    static Result finish(int rc, const fs::path& out, const fs::path& err) {
-        Result r;
-        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
-    }
 };
 
 // A text with the date and time of its run masked: the stamp of PIVANE and

@@ -22,6 +22,7 @@ namespace pltest {
 
 namespace fs = std::filesystem;
 
+using fixtures::mask_stamps;
 using fixtures::slurp;
 using fixtures::spit;
 
@@ -36,24 +37,6 @@ inline std::vector<std::string> lines_of(const std::string& s) {
         at = e + 2;
     }
     return out;
-}
-
-// The date-time stamps of a run ("MM-DD-YYYY     HH:MM:SS.mmm") replaced by
-// a fixed text, so that outputs compare byte for byte.
-inline std::string mask_stamps(std::string s) {
-    const std::string fixed = "MM-DD-YYYY     HH:MM:SS.mmm";
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    for (std::size_t i = 0; i + fixed.size() <= s.size(); ++i) {
-        bool stamp = true;
-        for (std::size_t j = 0; j < fixed.size() && stamp; ++j) {
-            const char f = fixed[j];
-            const char c = s[i + j];
-            if (f == '-' || f == ':' || f == '.' || f == ' ') stamp = c == f;
-            else stamp = digit(c);
-        }
-        if (stamp) s.replace(i, fixed.size(), fixed);
-    }
-    return s;
 }
 
 // A fresh temporary directory that becomes the working directory.
@@ -149,23 +132,13 @@ int stops_with(F body) {
     return -1;
 }
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
+using Result = fixtures::Ran;
 
 // Runs the built executable in the working directory.
 inline Result run_program(const std::vector<std::string>& args = {}) {
     std::string cmd = std::string(TT_BIN_DIR) + "/pelimard";
     for (const std::string& a : args) cmd += " '" + a + "'";
-    cmd += " >stdout.txt 2>stderr.txt";
-    Result r;
-    r.status = fixtures::shell(cmd);
-    r.out = slurp("stdout.txt");
-    r.err = slurp("stderr.txt");
-    fs::remove("stdout.txt");
-    fs::remove("stderr.txt");
-    return r;
+    return fixtures::run(cmd);
 }
 
 }  // namespace pltest

@@ -1,14 +1,12 @@
 // A connector line rewritten into its group NT, and the group read back.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pivane/pivane.hpp"
+#include "support/fixtures.hpp"
 
 namespace {
 
@@ -79,28 +77,20 @@ TEST(Rewrite, LinesWithoutRecordOrWithMissingWords) {
 // The rewritten record read back by the keyword-group rules.
 class ReadBack : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/pivane_rw_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        rec::start(rec::Program::Pivane, 0, nullptr);
-    }
-    void TearDown() override {
-        rec::finish();
-        std::filesystem::remove_all(dir_);
-    }
+    void SetUp() override { rec::start(rec::Program::Pivane, 0, nullptr); }
+    void TearDown() override { rec::finish(); }
     int read(const std::string& line, pivane::NtGroup& g) {
         Texts t(line);
         const pivane::Rewritten r = t.rewrite();
         EXPECT_EQ(r.missing, "");
-        const std::string path = dir_ + "/scratch";
-        std::ofstream(path, std::ios::binary) << std::string_view(r.text.data(), r.text.size()) << "\r\n";
+        const std::string path = (dir_.path() / "scratch").string();
+        fixtures::spit(path, std::string(r.text.data(), r.text.size()) + "\r\n");
         EXPECT_EQ(rec::open(pivane::SCRATCH, path, rec::Way::Existing, rec::Form::Text, rec::Ask::Full), 0);
         const int st = rec::read_group(pivane::SCRATCH, pivane::nt_group(g), rec::Ask::Full);
         rec::close(pivane::SCRATCH);
         return st;
     }
-    std::string dir_;
+    const fixtures::ScratchDir dir_{"pivane_rw"};
 };
 
 TEST_F(ReadBack, ItemsOfTheGroup) {

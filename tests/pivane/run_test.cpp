@@ -1,17 +1,15 @@
 // Whole runs of the built program in a fresh directory: the example region
 // with every output compared byte for byte, and the fatal paths.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "support/fixtures.hpp"
 
 namespace {
 
@@ -19,28 +17,8 @@ namespace fs = std::filesystem;
 
 const fs::path DATA = fs::path(TT_SOURCE_DIR) / "tests/pivane/data";
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The date-time stamps differ from run to run.
-std::string masked(std::string text) {
-    static constexpr std::string_view shape = "99-99-9999     99:99:99.999";
-    static constexpr std::string_view mask = "MM-DD-YYYY     HH:MM:SS.mmm";
-    auto fits = [&](std::size_t at) {
-        for (std::size_t k = 0; k < shape.size(); ++k) {
-            const char c = text[at + k];
-            if (shape[k] == '9' ? (c < '0' || c > '9') : c != shape[k]) return false;
-        }
-        return true;
-    };
-    for (std::size_t i = 0; i + shape.size() <= text.size(); ++i)
-        if (fits(i)) text.replace(i, shape.size(), mask);
-    return text;
-}
+using fixtures::mask_stamps;
+using fixtures::slurp;
 
 std::string key(const std::string& k, const std::string& v) {
     std::string line = k;
@@ -52,33 +30,23 @@ std::string key(const std::string& k, const std::string& v) {
 class Sandbox {
 public:
     Sandbox() {
-        char tmpl[] = "/tmp/pivane_run_XXXXXX";
-        if (::mkdtemp(tmpl) == nullptr) std::abort();
-        dir = tmpl;
         for (const auto& e : fs::directory_iterator(DATA / "run")) fs::copy(e.path(), dir / e.path().filename());
     }
-    ~Sandbox() { fs::remove_all(dir); }
-    void put(const std::string& name, const std::string& text) const {
-        std::ofstream(dir / name, std::ios::binary) << text;
-    }
+    void put(const std::string& name, const std::string& text) const { fixtures::spit(dir / name, text); }
     void append(const std::string& name, const std::string& text) const {
         std::ofstream(dir / name, std::ios::binary | std::ios::app) << text;
     }
     int run(const std::string& args = "") {
-        const std::string cmd = "cd '" + dir.string() + "' && '" TT_BIN_DIR "/pivane' " + args +
-                                " > ../" + dir.filename().string() + ".out 2> ../" + dir.filename().string() +
-                                ".err";
-        const int rc = std::system(cmd.c_str());
-        out = slurp(dir.parent_path() / (dir.filename().string() + ".out"));
-        err = slurp(dir.parent_path() / (dir.filename().string() + ".err"));
-        fs::remove(dir.parent_path() / (dir.filename().string() + ".out"));
-        fs::remove(dir.parent_path() / (dir.filename().string() + ".err"));
-        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        fixtures::Ran r = fixtures::run("cd '" + dir.string() + "' && '" TT_BIN_DIR "/pivane' " + args);
+        out = std::move(r.out);
+        err = std::move(r.err);
+        return r.status;
     }
     std::string file(const std::string& name) const { return slurp(dir / name); }
     bool has(const std::string& name) const { return fs::exists(dir / name); }
 
-    fs::path dir;
+    const fixtures::ScratchDir scratch{"pivane_run"};
+    const fs::path dir = scratch.path();
     std::string out;
     std::string err;
 };
@@ -87,9 +55,9 @@ TEST(Run, ExampleRegionByteForByte) {
     Sandbox s;
     ASSERT_EQ(s.run(), 0) << s.err;
     EXPECT_EQ(s.err, "");
-    EXPECT_EQ(masked(s.out), slurp(DATA / "expected/stdout.txt"));
+    EXPECT_EQ(mask_stamps(s.out), slurp(DATA / "expected/stdout.txt"));
     for (const char* name : {"pivane.out", "walkam.out", "walkmd.out", "pcw.dat"})
-        EXPECT_EQ(masked(s.file(name)), slurp(DATA / "expected" / name)) << name;
+        EXPECT_EQ(mask_stamps(s.file(name)), slurp(DATA / "expected" / name)) << name;
     // The scratch files are anonymous, and a normal end writes no error log.
     for (const char* name : {"pivaneam.scr", "pivanemd.scr", "fort.25"}) EXPECT_FALSE(s.has(name)) << name;
 }

@@ -156,10 +156,7 @@ TEST_P(ProbeCases, BytesAndStatusAsListed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(file.filename().string() + ":" + std::to_string(c.line) + ": $ " + c.args);
         fixtures::TempDir dir;
-        fixtures::spit("in", c.input);
-        const int status = fixtures::shell("\"" + probe + "\" " + c.args + " <in >out 2>err");
-        const std::string out = fixtures::slurp("out");
-        const std::string err = fixtures::slurp("err");
+        const auto [status, out, err] = fixtures::run("\"" + probe + "\" " + c.args, c.input);
         EXPECT_EQ(visible(out), visible(c.expected)) << "error stream: " << err;
         EXPECT_EQ(status, c.status) << "error stream: " << err;
         for (const std::string& e : c.errors)

@@ -40,12 +40,7 @@ inline std::string node_row(const std::string& node, const std::string& on, cons
     return right(node, 7) + right(on, 12) + right(off, 12) + right(vol, 12);
 }
 
-// Lines joined as a text file writes them.
-inline std::string crlf(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += l + "\r\n";
-    return s;
-}
+using fixtures::crlf;
 
 // A line section: title, one header holding "Pass", the hyphen line, the
 // rows, the "Total" record.
@@ -121,18 +116,12 @@ protected:
 };
 
 // The output of a whole run of the built program.
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Outcome = fixtures::Ran;
 
 // Runs quadrix with the arguments in the folder "run" of the working
 // directory, where a test lays out its files.
 inline Outcome run_quadrix(const std::string& args) {
-    const std::string bin = std::string(TT_BIN_DIR) + "/quadrix";
-    const int status = fixtures::shell("cd run && '" + bin + "' " + args + " >../qx.out 2>../qx.err");
-    return {status, fixtures::slurp("qx.out"), fixtures::slurp("qx.err")};
+    return fixtures::run("cd run && '" + std::string(TT_BIN_DIR) + "/quadrix' " + args);
 }
 
 }  // namespace qxtest

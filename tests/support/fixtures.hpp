@@ -1,8 +1,10 @@
-// Small fixtures shared by the tests: a fresh working directory, capture of
-// a file descriptor, and reading or writing whole files.
+// Small fixtures shared by the tests: fresh directories, capture of a file
+// descriptor, reading or writing whole files, and commands run through the
+// shell with their status and output caught.
 #pragma once
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,43 +12,83 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fixtures {
+
+// A fresh directory under /tmp, removed with all it holds when the object ends.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string& prefix = "tt-test") {
+        std::string tmpl = "/tmp/" + prefix + "-XXXXXX";
+        if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
+        path_ = tmpl;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 // Makes a fresh directory the working directory for the life of the object.
 class TempDir {
 public:
-    TempDir() {
-        char tmpl[] = "/tmp/tt-test-XXXXXX";
-        const char* made = ::mkdtemp(tmpl);
-        path_ = made ? made : "/tmp";
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
+    TempDir() : old_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.path()); }
     ~TempDir() {
         std::error_code ec;
         std::filesystem::current_path(old_, ec);
-        std::filesystem::remove_all(path_, ec);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return path_; }
 
 private:
-    std::string path_;
+    ScratchDir dir_;
+    std::string path_ = dir_.path().string();
     std::filesystem::path old_;
 };
 
-inline std::string slurp(const std::string& name) {
+inline std::string slurp(const std::filesystem::path& name) {
     std::ifstream in(name, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-inline void spit(const std::string& name, const std::string& bytes) {
+inline void spit(const std::filesystem::path& name, const std::string& bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// Lines joined as a text file writes them: each ends with CR LF.
+inline std::string crlf(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\r\n";
+    return s;
+}
+
+// The date-time stamps of a run ("MM-DD-YYYY     HH:MM:SS.mmm") replaced by
+// that fixed text, so that outputs compare byte for byte.
+inline std::string mask_stamps(std::string s) {
+    const std::string fixed = "MM-DD-YYYY     HH:MM:SS.mmm";
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 0; i + fixed.size() <= s.size(); ++i) {
+        bool stamp = true;
+        for (std::size_t j = 0; j < fixed.size() && stamp; ++j) {
+            const char f = fixed[j];
+            const char c = s[i + j];
+            if (f == '-' || f == ':' || f == '.' || f == ' ') stamp = c == f;
+            else stamp = digit(c);
+        }
+        if (stamp) s.replace(i, fixed.size(), fixed);
+    }
+    return s;
 }
 
 // Sends a file descriptor (1 for standard output, 2 for the error stream) to
@@ -97,11 +139,30 @@ private:
     std::string name_;
 };
 
-// Runs a command line through the shell in the working directory; returns
-// the exit status (0 to 255).
-inline int shell(const std::string& command) {
-    int r = std::system(command.c_str());
-    return WIFEXITED(r) ? WEXITSTATUS(r) : 255;
+// The exit status (0 to 255) of a std::system result, or -1 when the command
+// did not end by exiting.
+inline int exit_status(int system_result) {
+    return WIFEXITED(system_result) ? WEXITSTATUS(system_result) : -1;
+}
+
+// What a command left: its exit status, standard output and error stream.
+struct Ran {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a command line through the shell in the working directory with
+// `input` as its standard input; its output is caught in files of a scratch
+// directory of its own.
+inline Ran run(const std::string& command, const std::string& input = "") {
+    const ScratchDir io("tt-run");
+    const std::filesystem::path in = io.path() / "in", out = io.path() / "out", err = io.path() / "err";
+    spit(in, input);
+    const int rc = std::system(("( " + command + "\n) < '" + in.string() + "' > '" + out.string() + "' 2> '" +
+                                err.string() + "'")
+                                   .c_str());
+    return {exit_status(rc), slurp(out), slurp(err)};
 }
 
 }  // namespace fixtures

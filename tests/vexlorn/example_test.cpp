@@ -12,16 +12,11 @@ namespace {
 const std::filesystem::path MODEL = std::filesystem::path(TT_SOURCE_DIR) / "examples" / "model";
 const std::filesystem::path EXPECTED = std::filesystem::path(TT_SOURCE_DIR) / "tests" / "vexlorn" / "data" / "example";
 
-std::string file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using fixtures::slurp;
 
 TEST(ExampleModel, SkimFilesAreTheGeneratorsOutput) {
-    EXPECT_EQ(file(MODEL / "rhskims.bin"), vxtest::example_rhskims().bytes());
-    EXPECT_EQ(file(MODEL / "fhskims.bin"), vxtest::example_fhskims().bytes());
+    EXPECT_EQ(slurp(MODEL / "rhskims.bin"), vxtest::example_rhskims().bytes());
+    EXPECT_EQ(slurp(MODEL / "fhskims.bin"), vxtest::example_fhskims().bytes());
 }
 
 TEST(ExampleModel, AmThenMdWriteTheReviewedOutputs) {
@@ -29,17 +24,17 @@ TEST(ExampleModel, AmThenMdWriteTheReviewedOutputs) {
     d.copy_from(MODEL);
     const vxtest::Result am = d.run("AM");
     ASSERT_EQ(am.status, 0) << am.out << am.err;
-    EXPECT_EQ(am.out, file(EXPECTED / "console_am.out"));
+    EXPECT_EQ(am.out, slurp(EXPECTED / "console_am.out"));
     for (const char* f : {"autoam.con", "autodatam.con", "aconam.lst", "dummy.lin"})
-        EXPECT_EQ(d.read(f), file(EXPECTED / f)) << f;
-    EXPECT_EQ(vxtest::without_date(d.read("vexlorn.rpt")), file(EXPECTED / "vexlorn_am.rpt"));
+        EXPECT_EQ(d.read(f), slurp(EXPECTED / f)) << f;
+    EXPECT_EQ(vxtest::without_date(d.read("vexlorn.rpt")), slurp(EXPECTED / "vexlorn_am.rpt"));
 
     const vxtest::Result md = d.run("MD");
     ASSERT_EQ(md.status, 0) << md.out << md.err;
-    EXPECT_EQ(md.out, file(EXPECTED / "console_md.out"));
+    EXPECT_EQ(md.out, slurp(EXPECTED / "console_md.out"));
     for (const char* f : {"automd.con", "autodatmd.con", "aconmd.lst", "dummy.lin", "autoam.con"})
-        EXPECT_EQ(d.read(f), file(EXPECTED / f)) << f;
-    EXPECT_EQ(vxtest::without_date(d.read("vexlorn.rpt")), file(EXPECTED / "vexlorn_md.rpt"));
+        EXPECT_EQ(d.read(f), slurp(EXPECTED / f)) << f;
+    EXPECT_EQ(vxtest::without_date(d.read("vexlorn.rpt")), slurp(EXPECTED / "vexlorn_md.rpt"));
 }
 
 }  // namespace

@@ -2,27 +2,15 @@
 // wrote.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <initializer_list>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "skim_file.hpp"
+#include "support/fixtures.hpp"
 
 namespace vxtest {
 
-// Lines joined with CR LF, the last one included.
-inline std::string crlf(std::initializer_list<std::string> lines) {
-    std::string s;
-    for (const std::string& l : lines) s += l + "\r\n";
-    return s;
-}
+using fixtures::crlf;
 
 // A master key file line: the key in columns 1-29, the value from column 30.
 inline std::string mas(const std::string& key, const std::string& value) {
@@ -31,56 +19,27 @@ inline std::string mas(const std::string& key, const std::string& value) {
     return s + value;
 }
 
-struct Result {
-    int status = -1;
-    std::string out;   // standard output
-    std::string err;   // standard error
-};
+using Result = fixtures::Ran;
 
 class WorkDir {
 public:
-    WorkDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vexlorn-XXXXXX").string();
-        dir_ = ::mkdtemp(tmpl.data());
-    }
-    ~WorkDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    WorkDir(const WorkDir&) = delete;
-    WorkDir& operator=(const WorkDir&) = delete;
-
-    const std::filesystem::path& path() const { return dir_; }
-    void write(const std::string& name, const std::string& bytes) const { write_file((dir_ / name).string(), bytes); }
-    std::string read(const std::string& name) const {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    bool exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+    const std::filesystem::path& path() const { return dir_.path(); }
+    void write(const std::string& name, const std::string& bytes) const { fixtures::spit(path() / name, bytes); }
+    std::string read(const std::string& name) const { return fixtures::slurp(path() / name); }
+    bool exists(const std::string& name) const { return std::filesystem::exists(path() / name); }
     void copy_from(const std::filesystem::path& src) const {
         for (const auto& e : std::filesystem::directory_iterator(src))
-            std::filesystem::copy_file(e.path(), dir_ / e.path().filename(),
+            std::filesystem::copy_file(e.path(), path() / e.path().filename(),
                                        std::filesystem::copy_options::overwrite_existing);
     }
 
     // Runs vexlorn with the arguments (a shell word list) and standard input.
     Result run(const std::string& args, const std::string& input = "") const {
-        write(".stdin", input);
-        const std::string bin = std::string(TT_BIN_DIR) + "/vexlorn";
-        const std::string cmd = "cd '" + dir_.string() + "' && '" + bin + "' " + args +
-                                " < .stdin > .stdout 2> .stderr";
-        const int w = std::system(cmd.c_str());
-        Result r;
-        r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
-        r.out = read(".stdout");
-        r.err = read(".stderr");
-        return r;
+        return fixtures::run("cd '" + path().string() + "' && '" + TT_BIN_DIR + "/vexlorn' " + args, input);
     }
 
 private:
-    std::filesystem::path dir_;
+    fixtures::ScratchDir dir_{"vexlorn"};
 };
 
 // The report without its second line (the run's date and time).
