@@ -310,6 +310,12 @@ int deliver(int status, Ask ask, int channel) {
     unhandled(status == failure::end_of_file ? failure::end_unasked : status, channel, path);
 }
 
+int deliver_internal(int status, Ask ask) {
+    if (status == 0 || ask == Ask::Full || (ask == Ask::EndOnly && status == failure::end_of_file))
+        return deliver(status, Ask::Full, 0);
+    unhandled(status == failure::end_of_file ? failure::end_unasked : status, 0, "(internal record)");
+}
+
 // ---- run-wide settings ------------------------------------------------------------
 
 void start(Program p, int argc, const char* const* argv) {
@@ -417,6 +423,16 @@ std::string prepare_name(std::string_view name) {
     return std::string(name);
 }
 
+namespace {
+// A failed open, kept for the fatal-error reporter: its number when the
+// statement asks for the full status, otherwise the end of the run.
+int open_failed(int number, Ask ask, int channel, const std::string& path) {
+    st().last = LastFailure{number, channel, path};
+    if (ask == Ask::Full) return number;
+    unhandled(number, channel, path);
+}
+}  // namespace
+
 int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start start_as) {
     State& s = st();
     if (Chan* old = find_chan(channel)) {
@@ -432,7 +448,7 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
         const char* dir = std::getenv("TMPDIR");
         std::string tmpl = std::string(dir && *dir ? dir : "/tmp") + "/transit-XXXXXX";
         int fd = ::mkstemp(tmpl.data());
-        if (fd < 0) return deliver(open_failure_number(errno), ask, channel);
+        if (fd < 0) return open_failed(open_failure_number(errno), ask, channel, std::string());
         ::unlink(tmpl.c_str());  // gone however the run ends
         c->fd = fd;
         c->path = tmpl;
@@ -443,11 +459,7 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
 
     std::string name = prepare_name(given);
     if (name.empty()) {
-        if (!vx) {
-            st().last = LastFailure{failure::not_found, channel, platform::full_path("")};
-            if (ask == Ask::Full) return failure::not_found;
-            unhandled(failure::not_found, channel, platform::full_path(""));
-        }
+        if (!vx) return open_failed(failure::not_found, ask, channel, platform::full_path(""));
         name = vexlorn_blank_name(channel);
     }
     std::string real = platform::resolve_case(name);
@@ -465,29 +477,18 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
             fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0 && vx) fd = ::open(real.c_str(), O_WRONLY | O_CLOEXEC);
         }
-        if (fd < 0) {
-            int number = open_failure_number(err);
-            st().last = LastFailure{number, channel, c->path};
-            if (ask == Ask::Full) return number;
-            unhandled(number, channel, c->path);
-        }
+        if (fd < 0) return open_failed(open_failure_number(err), ask, channel, c->path);
     }
     struct stat sb;
     if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
         ::close(fd);
-        int number = vx ? failure::vx_access_denied : failure::access_denied;
-        st().last = LastFailure{number, channel, c->path};
-        if (ask == Ask::Full) return number;
-        unhandled(number, channel, c->path);
+        return open_failed(vx ? failure::vx_access_denied : failure::access_denied, ask, channel, c->path);
     }
     c->fd = fd;
     if (start_as == Start::Empty) {
         if (::ftruncate(fd, 0) != 0) {
             ::close(fd);
-            int number = failure::write_failed;
-            st().last = LastFailure{number, channel, c->path};
-            if (ask == Ask::Full) return number;
-            unhandled(number, channel, c->path);
+            return open_failed(failure::write_failed, ask, channel, c->path);
         }
     }
     s.chans[channel] = std::move(c);

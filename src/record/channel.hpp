@@ -117,6 +117,9 @@ std::string describe(const LastFailure& f);
 // Records a status of a statement and hands it back when the statement asks
 // for it; any other failure is unhandled.  Status 0 passes through.
 int deliver(int status, Ask ask, int channel);
+// The same for a statement on a text held in memory, which has no channel or
+// file: a failure it does not ask for names "(internal record)".
+int deliver_internal(int status, Ask ask);
 
 // ---- opening and closing -----------------------------------------------------
 

@@ -151,29 +151,13 @@ bool scan_logical(std::string_view t, bool& v) {
     return true;
 }
 
-// ---- storing into variables ------------------------------------------------------
+// ---- integer ranges ----------------------------------------------------------------
 
 std::int64_t int_min(int isize) {
     return isize == 1 ? INT8_MIN : isize == 2 ? INT16_MIN : INT32_MIN;
 }
 std::int64_t int_max(int isize) {
     return isize == 1 ? INT8_MAX : isize == 2 ? INT16_MAX : INT32_MAX;
-}
-
-// Integer or logical element `k`; the value must lie in the element's range.
-void put_int(const In& v, std::size_t k, std::int64_t x) {
-    switch (v.isize) {
-    case 1: static_cast<std::int8_t*>(v.p)[k] = static_cast<std::int8_t>(x); break;
-    case 2: static_cast<std::int16_t*>(v.p)[k] = static_cast<std::int16_t>(x); break;
-    default: static_cast<std::int32_t*>(v.p)[k] = static_cast<std::int32_t>(x); break;
-    }
-}
-void put_real(const In& v, std::size_t k, float x) { static_cast<float*>(v.p)[k] = x; }
-void put_text(const In& v, std::size_t k, std::string_view x) {
-    set_text(Text(static_cast<char*>(v.p) + k * v.len, v.len), x);
-}
-void put_logical(const In& v, std::size_t k, bool t) {
-    put_int(v, k, t ? -1 : 0);  // all bits set for true, at every size
 }
 
 // Copies a quoted text whose opening quote has been passed, up to its closing
@@ -249,10 +233,10 @@ int group_convert(const In& var, std::string_view t, GroupValue& out) {
 
 void group_store(const In& var, std::size_t k, const GroupValue& g) {
     switch (var.kind) {
-    case Kind::Text: put_text(var, k, g.text); break;
-    case Kind::Real: put_real(var, k, g.r); break;
+    case Kind::Text: set_text(var.text_at(k), g.text); break;
+    case Kind::Real: var.set_real_at(k, g.r); break;
     case Kind::Int:
-    case Kind::Logical: put_int(var, k, g.i); break;
+    case Kind::Logical: var.set_integer_at(k, g.i); break;
     }
 }
 
@@ -533,12 +517,12 @@ bool ends_list_token(char c) { return is_blank(c) || c == ',' || c == '/'; }
 int list_store(const In& var, std::size_t k, std::string_view tok, bool quoted) {
     if (var.kind == Kind::Text) {
         if (!quoted) {
-            put_text(var, k, tok);
+            set_text(var.text_at(k), tok);
         } else {
             static thread_local std::string text;
             text.clear();
             copy_quoted(tok, 1, tok[0], text, var.len);
-            put_text(var, k, text);
+            set_text(var.text_at(k), text);
         }
         return 0;
     }
@@ -546,18 +530,18 @@ int list_store(const In& var, std::size_t k, std::string_view tok, bool quoted) 
     bool lv = false;
     if (var.kind == Kind::Logical) {
         if (!scan_logical(tok, lv)) return failure::list_token;
-        put_logical(var, k, lv);
+        var.set_integer_at(k, lv ? -1 : 0);  // all bits set for true, at every size
         return 0;
     }
     Number n = scan_number(tok);
     if (!n.valid) return failure::list_token;
     if (var.kind == Kind::Real) {
-        put_real(var, k, to_real(n));
+        var.set_real_at(k, to_real(n));
         return 0;
     }
     std::int64_t x = truncated(n);
     if (x < int_min(var.isize) || x > int_max(var.isize)) return failure::conversion;
-    put_int(var, k, x);
+    var.set_integer_at(k, x);
     return 0;
 }
 
@@ -700,17 +684,8 @@ void write_real(LineWriter& w, float v) {
 }
 
 void write_logical(LineWriter& w, std::int64_t v) {
-    char d[1] = {(v & 1) != 0 ? 'T' : 'F'};
+    char d[1] = {edit_l(v)};
     w.number(d, 1, INT_FIELD);
-}
-
-std::int64_t int_element(const Out& o, std::size_t k) {
-    if (!o.is_array()) return o.i;
-    switch (o.isize) {
-    case 1: return static_cast<const std::int8_t*>(o.data)[k];
-    case 2: return static_cast<const std::int16_t*>(o.data)[k];
-    default: return static_cast<const std::int32_t*>(o.data)[k];
-    }
 }
 
 }  // namespace
@@ -721,11 +696,7 @@ int read_group(int channel, const GroupDef& g, Ask ask) {
 }
 
 int read_list(std::string_view text, Ask ask, std::span<const In> vars) {
-    // A text in memory has no channel or file; a failure names it so.
-    const int status = list_read(text, vars);
-    if (status == 0 || ask == Ask::Full || (ask == Ask::EndOnly && status == failure::end_of_file))
-        return deliver(status, Ask::Full, 0);
-    unhandled(status == failure::end_of_file ? failure::end_unasked : status, 0, "(internal record)");
+    return deliver_internal(list_read(text, vars), ask);
 }
 
 void write_list(int channel, std::span<const Out> values) {
@@ -733,15 +704,10 @@ void write_list(int channel, std::span<const Out> values) {
     for (const Out& o : values) {
         for (std::size_t k = 0; k < o.elements(); ++k) {
             switch (o.kind) {
-            case Kind::Int: write_int(w, int_element(o, k)); break;
-            case Kind::Logical: write_logical(w, int_element(o, k)); break;
-            case Kind::Real:
-                write_real(w, o.is_array() ? static_cast<const float*>(o.data)[k] : o.r);
-                break;
-            case Kind::Text:
-                w.text(o.is_array() ? std::string_view(static_cast<const char*>(o.data) + k * o.a.size(), o.a.size())
-                                    : o.a);
-                break;
+            case Kind::Int: write_int(w, o.integer_at(k)); break;
+            case Kind::Logical: write_logical(w, o.integer_at(k)); break;
+            case Kind::Real: write_real(w, o.real_at(k)); break;
+            case Kind::Text: w.text(o.text_at(k)); break;
             }
         }
     }

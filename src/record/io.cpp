@@ -83,24 +83,9 @@ class Values : public Cursor<Out> {
 public:
     using Cursor::Cursor;
     const Out& out() const { return current(); }
-    std::int64_t integer() const {
-        const Out& o = out();
-        if (!o.is_array()) return o.i;
-        switch (o.isize) {
-        case 1: return static_cast<const std::int8_t*>(o.data)[k_];
-        case 2: return static_cast<const std::int16_t*>(o.data)[k_];
-        default: return static_cast<const std::int32_t*>(o.data)[k_];
-        }
-    }
-    float real() const {
-        const Out& o = out();
-        return o.is_array() ? static_cast<const float*>(o.data)[k_] : o.r;
-    }
-    std::string_view text() const {
-        const Out& o = out();
-        if (!o.is_array()) return o.a;
-        return std::string_view(static_cast<const char*>(o.data) + k_ * o.a.size(), o.a.size());
-    }
+    std::int64_t integer() const { return out().integer_at(k_); }
+    float real() const { return out().real_at(k_); }
+    std::string_view text() const { return out().text_at(k_); }
 };
 
 // The line being built, in a buffer kept for the whole run.  TRn only moves
@@ -224,16 +209,9 @@ class Vars : public Cursor<In> {
 public:
     using Cursor::Cursor;
     const In& in() const { return current(); }
-    void set_integer(std::int64_t x) const {
-        const In& v = in();
-        switch (v.isize) {
-        case 1: static_cast<std::int8_t*>(v.p)[k_] = static_cast<std::int8_t>(x); break;
-        case 2: static_cast<std::int16_t*>(v.p)[k_] = static_cast<std::int16_t>(x); break;
-        default: static_cast<std::int32_t*>(v.p)[k_] = static_cast<std::int32_t>(x); break;
-        }
-    }
-    void set_real(float x) const { static_cast<float*>(in().p)[k_] = x; }
-    char* text() const { return static_cast<char*>(in().p) + k_ * in().len; }
+    void set_integer(std::int64_t x) const { in().set_integer_at(k_, x); }
+    void set_real(float x) const { in().set_real_at(k_, x); }
+    char* text() const { return in().text_at(k_).data(); }
 };
 
 // Fills one variable from the field at `col`; moves `col` past the field.
@@ -322,15 +300,6 @@ int read_statement(const Template& t, std::span<const In> vars, NextLine&& next_
     return 0;
 }
 
-// An internal record has no channel or file; its failures name it so.
-constexpr std::string_view INTERNAL = "(internal record)";
-
-int deliver_internal(int status, Ask ask) {
-    if (ask == Ask::Full || (ask == Ask::EndOnly && status == failure::end_of_file))
-        return deliver(status, Ask::Full, 0);
-    unhandled(status == failure::end_of_file ? failure::end_unasked : status, 0, INTERNAL);
-}
-
 }  // namespace
 
 void write(int channel, const Template& t, std::span<const Out> values) {
@@ -346,7 +315,8 @@ int read(int channel, const Template& t, Ask ask, std::span<const In> vars) {
 void write_internal(Text dst, const Template& t, std::span<const Out> values) {
     bool written = false;
     write_statement(t, values, [dst, &written](std::string_view line) {
-        if (written || line.size() > dst.size()) unhandled(failure::internal_overflow, 0, INTERNAL);
+        if (written || line.size() > dst.size())  // asked for nothing: the run ends here
+            deliver_internal(failure::internal_overflow, Ask::Nothing);
         written = true;
         if (!line.empty()) std::memcpy(dst.data(), line.data(), line.size());
         std::memset(dst.data() + line.size(), ' ', dst.size() - line.size());

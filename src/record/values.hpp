@@ -65,6 +65,20 @@ struct Out {
     }
     bool is_array() const { return array; }
     std::size_t elements() const { return is_array() ? count : 1; }
+
+    // Element k of the value (0 for a scalar).
+    std::int64_t integer_at(std::size_t k) const {
+        if (!is_array()) return i;
+        switch (isize) {
+        case 1: return static_cast<const std::int8_t*>(data)[k];
+        case 2: return static_cast<const std::int16_t*>(data)[k];
+        default: return static_cast<const std::int32_t*>(data)[k];
+        }
+    }
+    float real_at(std::size_t k) const { return is_array() ? static_cast<const float*>(data)[k] : r; }
+    std::string_view text_at(std::size_t k) const {
+        return is_array() ? std::string_view(static_cast<const char*>(data) + k * a.size(), a.size()) : a;
+    }
 };
 
 // One variable of a read statement, or a whole array of them.
@@ -93,6 +107,18 @@ struct In {
     static In texts(char* base, std::size_t len, std::size_t n) {
         In x(Text(base, len)); x.array = true; x.count = n; return x;
     }
+
+    // Element k of the variable (0 for a scalar).  An integer or logical
+    // value must lie in the element's range.
+    void set_integer_at(std::size_t k, std::int64_t x) const {
+        switch (isize) {
+        case 1: static_cast<std::int8_t*>(p)[k] = static_cast<std::int8_t>(x); break;
+        case 2: static_cast<std::int16_t*>(p)[k] = static_cast<std::int16_t>(x); break;
+        default: static_cast<std::int32_t*>(p)[k] = static_cast<std::int32_t>(x); break;
+        }
+    }
+    void set_real_at(std::size_t k, float x) const { static_cast<float*>(p)[k] = x; }
+    Text text_at(std::size_t k) const { return Text(static_cast<char*>(p) + k * len, len); }
 };
 
 using Outs = std::initializer_list<Out>;
