@@ -58,7 +58,7 @@ void console_and_log(const rec::Template& tpl, rec::Outs values = {}) {
 
 // " in FILE, record N": where the current record stands, for messages.
 std::string at_record(Run& t) {
-    return " in " + adjusted(std::string_view(t.file().FILENAME, FILENAME_LEN)) + ", record " +
+    return " in " + file_name(t) + ", record " +
            std::to_string(t.CURREC);
 }
 
@@ -115,6 +115,8 @@ std::string adjusted(std::string_view name) {
     const std::size_t lead = std::min(cut.find_first_not_of(' '), cut.size());
     return std::string(cut.substr(lead)) + std::string(lead, ' ');
 }
+
+std::string file_name(Run& t) { return adjusted(std::string_view(t.file().FILENAME, FILENAME_LEN)); }
 
 void stop_with(std::int32_t code, const std::string& message, bool to_log) {
     if (to_log) rec::write(RUNLOG, T_ERROR, {std::string_view(message)});
@@ -260,12 +262,12 @@ void finish_routes(Run& t) {
         }
         // MODE and OPERATOR were checked when the route was opened.
         for (SUMREC* s : {&t.MODESUM[rt.MODE - 1], &t.OPERSUM[rt.OPERATOR - 1]}) {
-            s->DIST = float(double(s->DIST) + rt.DIST);
+            s->DIST = plus(s->DIST, rt.DIST);
             for (int p = PEAK; p <= OFFPEAK; ++p) {
-                s->TIME[p] = float(double(s->TIME[p]) + rt.TIME[p]);
-                s->PAX[p] = float(double(s->PAX[p]) + rt.PAX[p]);
-                s->PAXMI[p] = float(double(s->PAXMI[p]) + rt.PAXMI[p]);
-                s->PAXHR[p] = float(double(s->PAXHR[p]) + rt.PAXHR[p]);
+                s->TIME[p] = plus(s->TIME[p], rt.TIME[p]);
+                s->PAX[p] = plus(s->PAX[p], rt.PAX[p]);
+                s->PAXMI[p] = plus(s->PAXMI[p], rt.PAXMI[p]);
+                s->PAXHR[p] = plus(s->PAXHR[p], rt.PAXHR[p]);
             }
         }
     }

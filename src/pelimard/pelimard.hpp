@@ -140,6 +140,9 @@ struct Run {
     RouteEntry& route(std::int32_t r) { return ROUTETAB[r - 1]; }
 };
 
+// A sum kept in 32 bits: evaluated in double, rounded once.
+inline float plus(float a, double b) { return float(double(a) + b); }
+
 // ---- main sequence (main.cpp calls it inside rec::run) -----------------------
 int main_sequence();
 
@@ -182,5 +185,7 @@ void route_block(Run& t, std::int32_t r);
 // The name of a link file as echoed: without trailing blanks, leading blanks
 // moved behind it.
 std::string adjusted(std::string_view name);
+// The current link file's name, adjusted, for messages.
+std::string file_name(Run& t);
 
 }  // namespace pelimard

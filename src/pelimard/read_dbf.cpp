@@ -69,8 +69,6 @@ constexpr Position POSITIONS[LINKFIELDS] = {
     F(&LinkRecord::REV_ONA), F(&LinkRecord::REV_OFFA), F(&LinkRecord::REV_ONB),
     F(&LinkRecord::REV_OFFB)};
 
-std::string file_name(Run& t) { return adjusted(std::string_view(t.file().FILENAME, FILENAME_LEN)); }
-
 std::string trimmed(std::string_view s) {
     s = rec::trim_right(s);
     return std::string(s.substr(std::min(s.find_first_not_of(' '), s.size())));

@@ -34,8 +34,6 @@ const rec::Template T_OPERROW{
 const rec::Template T_ALLROW{
     "A20, TR10, F10.2, 2(F10.2, TR10, F10.1, TR10, 2F10.1), F10.1, TR10, 2F10.1"};
 
-float plus(float a, double b) { return float(double(a) + b); }
-
 // Forms the daily members of one mode or operator record, writes its row
 // when it has a length, and adds it into the totals record.
 void summary_row(const rec::Template& row, std::string_view label, std::int32_t number, SUMREC& s,

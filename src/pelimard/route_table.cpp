@@ -15,12 +15,6 @@
 
 namespace pelimard {
 
-namespace {
-
-float plus(float a, double b) { return float(double(a) + b); }
-
-}  // namespace
-
 void ADDROUTE(Run& t) {
     const LinkRecord& k = t.LINKREC;
     const int p = t.file().FILEPERIOD - 1;

@@ -83,6 +83,22 @@ template <class T> void add_figures(const T* const row[3], Figures& total) {
         for (int i = 0; i < 3; ++i) add_to(total[p][i], row[p]->*Measures<T>::m[i]);
 }
 
+// Walks a table of peak, off-peak and daily rows: prints the rows that
+// `shown` picks, their daily figures formed first, and adds all rows to
+// `total`.
+template <class T, std::size_t N, class Shown, class Print>
+void table_rows(T (&table)[3][N], Figures& total, Shown shown, Print print) {
+    for (std::size_t k = 0; k < N; ++k) {
+        const T* const row[3] = {&table[P1][k], &table[P2][k], &table[P3][k]};
+        if (shown(row)) {
+            Figures f{};
+            print_figures(row, table[P3][k], f);
+            print(k, f);
+        }
+        add_figures(row, total);
+    }
+}
+
 std::span<const float> all(const Figures& f) { return std::span<const float>(&f[0][0], 9); }
 
 std::string_view name(const char (&text)[NAMELEN]) { return std::string_view(text, NAMELEN); }
@@ -98,40 +114,23 @@ void write_line_summary(Run& r, int channel) {
     rec::write(channel, T_LINE_BANNER);
     rec::write(channel, T_LINE_HEAD);
     rec::write(channel, T_LINE_RULE);
-    auto& lines = r.LINESTATS;
-    for (int k = 0; k < MAXLINE; ++k) {
-        if (lines[P1][k].Mode <= 0) continue;
-        const LineRow* const row[3] = {&lines[P1][k], &lines[P2][k], &lines[P3][k]};
-        Figures f{};
-        print_figures(row, lines[P3][k], f);
-        write_line_columns(channel, lines[P1][k], f);
-    }
-    rec::write(channel, T_LINE_RULE);
     Figures total{};
-    for (int k = 0; k < MAXLINE; ++k) {
-        const LineRow* const row[3] = {&lines[P1][k], &lines[P2][k], &lines[P3][k]};
-        add_figures(row, total);
-    }
+    table_rows(
+        r.LINESTATS, total, [](const LineRow* const row[3]) { return row[P1]->Mode > 0; },
+        [&](std::size_t k, const Figures& f) { write_line_columns(channel, r.LINESTATS[P1][k], f); });
+    rec::write(channel, T_LINE_RULE);
     rec::write(channel, T_LINE_TOTAL, {all(total)});
 
     rec::write(channel, T_MODE_HEADING);
     rec::write(channel, T_MODE_BANNER);
     rec::write(channel, T_MODE_HEAD);
     rec::write(channel, T_MODE_RULE);
-    auto& modes = r.MODESTATS;
-    for (int m = 0; m < MAXMODE; ++m) {
-        if (!(modes[P1][m].Pass > 0.0f || modes[P2][m].Pass > 0.0f)) continue;
-        const ModeSums* const row[3] = {&modes[P1][m], &modes[P2][m], &modes[P3][m]};
-        Figures f{};
-        print_figures(row, modes[P3][m], f);
-        rec::write(channel, T_MODE_ROW, {std::int32_t(m + 1), all(f)});
-    }
-    rec::write(channel, T_MODE_RULE);
     Figures mode_total{};
-    for (int m = 0; m < MAXMODE; ++m) {
-        const ModeSums* const row[3] = {&modes[P1][m], &modes[P2][m], &modes[P3][m]};
-        add_figures(row, mode_total);
-    }
+    table_rows(
+        r.MODESTATS, mode_total,
+        [](const ModeSums* const row[3]) { return row[P1]->Pass > 0.0f || row[P2]->Pass > 0.0f; },
+        [&](std::size_t m, const Figures& f) { rec::write(channel, T_MODE_ROW, {std::int32_t(m + 1), all(f)}); });
+    rec::write(channel, T_MODE_RULE);
     rec::write(channel, T_MODE_TOTAL, {all(mode_total)});
 }
 
@@ -159,19 +158,11 @@ void write_node_tables(Run& r, int channel) {
         rec::write(channel, T_BLOCK_NAME, {name(block.Name)});
         rec::write(channel, T_NODE_HEAD);
         rec::write(channel, T_NODE_RULE);
-        for (int n = 0; n < MAXNODE; ++n) {
-            if (block.row[P1][n].Node <= 0) continue;
-            const NodeRow* const row[3] = {&block.row[P1][n], &block.row[P2][n], &block.row[P3][n]};
-            Figures f{};
-            print_figures(row, block.row[P3][n], f);
-            rec::write(channel, T_NODE_ROW, {block.row[P1][n].Node, all(f)});
-        }
-        rec::write(channel, T_NODE_RULE);
         Figures total{};
-        for (int n = 0; n < MAXNODE; ++n) {
-            const NodeRow* const row[3] = {&block.row[P1][n], &block.row[P2][n], &block.row[P3][n]};
-            add_figures(row, total);
-        }
+        table_rows(
+            block.row, total, [](const NodeRow* const row[3]) { return row[P1]->Node > 0; },
+            [&](std::size_t n, const Figures& f) { rec::write(channel, T_NODE_ROW, {block.row[P1][n].Node, all(f)}); });
+        rec::write(channel, T_NODE_RULE);
         rec::write(channel, T_NODE_TOTAL, {all(total)});
     }
 }
