@@ -40,7 +40,7 @@ std::vector<float> sample_reals() {
 }
 
 void BM_WriteReportLines(benchmark::State& state) {
-    rec::start(rec::Program::Probe, 0, nullptr);
+    rec::start(rec::Conventions{}, 0, nullptr);
     const std::string path = scratch("template-bench-out");
     const std::vector<float> reals = sample_reals();
     const std::array<const char*, 4> names{"LOCAL BUS", "EXPRESS", "LIGHT RAIL 12", "COMMUTER RAIL"};
@@ -65,7 +65,7 @@ void BM_WriteReportLines(benchmark::State& state) {
 BENCHMARK(BM_WriteReportLines)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ReadMixedLines(benchmark::State& state) {
-    rec::start(rec::Program::Probe, 0, nullptr);
+    rec::start(rec::Conventions{}, 0, nullptr);
     const std::string path = scratch("template-bench-in");
     {
         std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -2,6 +2,7 @@
 // in the error log fort.25, then the numeric stop 17.
 #include "record/channel.hpp"  // before values.hpp: Form::Text and rec::Text
 #include "common/derr.hpp"
+#include "common/conventions.hpp"
 
 #include <unistd.h>
 
@@ -57,10 +58,8 @@ const Row ROWS[] = {
 constexpr std::int32_t FULL_LAST = 100007;
 constexpr std::int32_t SHORT_LAST = 100005;
 
-DerrTable table = DerrTable::Full;
-
 Row find_row(std::int32_t code) {
-    const std::int32_t last = table == DerrTable::Full ? FULL_LAST : SHORT_LAST;
+    const std::int32_t last = conventions().derr_table == DerrTable::Full ? FULL_LAST : SHORT_LAST;
     if (code > last) return {code, &T_PROGRAM, Fill::WholeName};
     for (const Row& r : ROWS)
         if (r.code == code) return r;
@@ -103,8 +102,6 @@ void write_both(const rec::Template& t, rec::Outs values) {
 }
 
 }  // namespace
-
-void set_derr_table(DerrTable t) { table = t; }
 
 void DERR(std::int32_t& code, rec::Text name) {
     if (std::all_of(name.begin(), name.end(), [](char c) { return c == ' '; })) rec::set_text(name, NO_NAME);

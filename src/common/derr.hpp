@@ -8,10 +8,10 @@
 
 namespace common {
 
-// PELIMARD knows every row of the message table; PIVANE's reporter stops at
-// 100005, so that every code above it takes the name row.
+// The message table: every row, or the rows up to 100005 only, so that every
+// code above it takes the name row.  A program's conventions choose it
+// (common/conventions.hpp).
 enum class DerrTable : std::uint8_t { Full, Short };
-void set_derr_table(DerrTable t);
 
 // Does not return.  A blank name is replaced in the caller's variable by
 // "Filename not specified!".

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "common/conventions.hpp"
 #include "common/derr.hpp"
 #include "record/io.hpp"
 #include "record/template.hpp"
@@ -96,6 +97,25 @@ Library& lib() {
 
 void reset_library() { lib() = Library(); }
 
+namespace {
+Conventions& current() {
+    static Conventions c;
+    return c;
+}
+}  // namespace
+
+const Conventions& conventions() { return current(); }
+
+void start(const Conventions& c, int argc, const char* const* argv) {
+    current() = c;
+    rec::start(c.record, argc, argv);
+}
+
+int run(const Conventions& c, int argc, const char* const* argv, int (*body)()) {
+    current() = c;
+    return rec::run(c.record, argc, argv, body);
+}
+
 // ---- texts ------------------------------------------------------------------
 
 void UPCASE(rec::Text t) {
@@ -150,8 +170,9 @@ void OPENFILE(std::string_view name) {
     open_current(FILE_CHANNEL, rec::Form::Text);
     Library& l = lib();
     const std::string_view cur(l.curfile, CURFILE_LEN);
-    rec::write(rec::CONSOLE, T_ECHO, {l.echo_prefix, cur});
-    rec::write(LOG_CHANNEL, T_ECHO_LOG, {l.echo_prefix, cur});
+    const std::string_view prefix = conventions().echo_prefix;
+    rec::write(rec::CONSOLE, T_ECHO, {prefix, cur});
+    rec::write(LOG_CHANNEL, T_ECHO_LOG, {prefix, cur});
 }
 
 void OPENDBFFILE(std::string_view name, std::int32_t channel, std::int32_t /*log_channel*/) {

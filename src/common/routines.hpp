@@ -18,7 +18,6 @@ constexpr std::size_t CURFILE_LEN = 100;
 struct Library {
     char curfile[CURFILE_LEN];        // blank-padded
     std::int32_t ioerr = 0;
-    std::string_view echo_prefix = " Reading: ";  // "  Reading: " in PELIMARD
     Library();
     rec::Text CURFILE() { return rec::Text(curfile, CURFILE_LEN); }
 };

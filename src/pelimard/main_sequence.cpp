@@ -126,8 +126,6 @@ void stop_with(std::int32_t code, const std::string& message, bool to_log) {
 }
 
 int main_sequence() {
-    common::lib().echo_prefix = "  Reading: ";
-    common::set_derr_table(common::DerrTable::Full);
     check_command_line();
     open_run_log();
 

@@ -1,4 +1,4 @@
+#include "conventions.hpp"
 #include "pivane.hpp"
-#include "record/channel.hpp"
 
-int main(int argc, char** argv) { return rec::run(rec::Program::Pivane, argc, argv, &pivane::main_sequence); }
+int main(int argc, char** argv) { return common::run(pivane::CONVENTIONS, argc, argv, &pivane::main_sequence); }

@@ -76,9 +76,6 @@ void fail_text(std::int32_t code, std::string_view message) {
 }
 
 int main_sequence() {
-    common::lib().echo_prefix = " Reading: ";
-    common::set_derr_table(common::DerrTable::Short);
-
     check_command_line();
     open_run_log();
     // The tables are too large for the stack; they live for the whole run.

@@ -1,4 +1,4 @@
+#include "quadrix/conventions.hpp"
 #include "quadrix/quadrix.hpp"
-#include "record/channel.hpp"
 
-int main(int argc, char** argv) { return rec::run(rec::Program::Quadrix, argc, argv, &quadrix::main_sequence); }
+int main(int argc, char** argv) { return rec::run(quadrix::CONVENTIONS, argc, argv, &quadrix::main_sequence); }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 
@@ -44,14 +45,15 @@ struct Chan {
 };
 
 struct State {
-    Program prog = Program::Probe;
+    Conventions conv;
     std::vector<std::string> args;
     std::size_t next_arg = 0;  // the next argument a blank name may take
     std::map<int, std::unique_ptr<Chan>> chans;
     Chan console_out;
     Chan console_in;
-    // VEXLORN's console: nothing has been shown yet in this run; a line
-    // written by the placement rule still waits for the LF that moves past it.
+    // A console with carriage control: nothing has been shown yet in this
+    // run; a line written by the placement rule still waits for the LF that
+    // moves past it.
     bool console_first_line = true;
     bool console_row_held = false;
     LastFailure last;
@@ -168,18 +170,18 @@ void switch_to_reading(Chan& c) {
 // ---- names -------------------------------------------------------------------
 
 int open_failure_number(int err) {
-    bool vx = st().prog == Program::Vexlorn;
+    const Conventions& conv = st().conv;
     switch (err) {
-    case ENOENT: case ENOTDIR: return vx ? failure::vx_not_found : failure::not_found;
-    case EMFILE: case ENFILE: return vx ? failure::vx_too_many : failure::open_failed;
-    case EACCES: case EPERM: case EROFS: return vx ? failure::vx_access_denied : failure::access_denied;
+    case ENOENT: case ENOTDIR: return conv.missing_file;
+    case EMFILE: case ENFILE: return conv.too_many_files;
+    case EACCES: case EPERM: case EROFS: return conv.access_denied;
     case ENXIO: case ENODEV: return failure::no_device;
     case ENAMETOOLONG: case EINVAL: return failure::bad_name;
     default: return failure::open_failed;
     }
 }
 
-// One line from standard input for VEXLORN's prompt; false at its end.
+// One line from standard input for the blank-name prompt; false at its end.
 bool console_line(std::string& out) {
     std::string_view line;
     Chan& c = st().console_in;
@@ -209,11 +211,11 @@ void console_raw(std::string_view bytes) {
     if (c.wbuf.size() >= WRITE_FLUSH) flush_console();
 }
 
-// VEXLORN's rule for a blank name: the arguments not yet taken, then the
+// The asking rule for a blank name: the arguments not yet taken, then the
 // console.  The prompt starts on a row of its own; the answer typed after it
 // ends the row, and every console line after it is placed as a later line,
 // never as the run's first.
-std::string vexlorn_blank_name(int channel) {
+std::string asked_blank_name(int channel) {
     State& s = st();
     if (s.next_arg < s.args.size()) {
         std::string taken = prepare_name(s.args[s.next_arg++]);
@@ -275,9 +277,9 @@ std::string_view describe_failure(int number) {
     case failure::internal_overflow: return "output record longer than its internal text";
     case failure::blocked_frame: return "bad record frame in a blocked record file";
     case failure::blocked_short: return "read beyond the end of a record";
-    case failure::vx_access_denied: return "access to the file denied";
-    case failure::vx_not_found: return "file not found";
-    case failure::vx_too_many: return "too many open files";
+    case failure::access_denied_600: return "access to the file denied";
+    case failure::not_found_602: return "file not found";
+    case failure::too_many_files_603: return "too many open files";
     default: return "input/output failure";
     }
 }
@@ -318,10 +320,10 @@ int deliver_internal(int status, Ask ask) {
 
 // ---- run-wide settings ------------------------------------------------------------
 
-void start(Program p, int argc, const char* const* argv) {
+void start(const Conventions& c, int argc, const char* const* argv) {
     finish();
     State& s = st();
-    s.prog = p;
+    s.conv = c;
     s.args.clear();
     for (int i = 1; i < argc; ++i) s.args.emplace_back(argv[i]);
     s.next_arg = 0;
@@ -330,20 +332,40 @@ void start(Program p, int argc, const char* const* argv) {
     s.last = LastFailure{};
 }
 
-Program program() { return st().prog; }
+const Conventions& conventions() { return st().conv; }
 int arg_count() { return static_cast<int>(st().args.size()); }
 std::string_view arg(int i) {
     if (i < 1 || i > arg_count()) return {};
     return st().args[static_cast<std::size_t>(i - 1)];
 }
 
-int run(Program p, int argc, const char* const* argv, int (*body)()) {
-    start(p, argc, argv);
+namespace {
+void error_line(std::string_view text);
+
+// An exception that escaped a program's body: its one diagnostic line.
+std::uint32_t internal_fault(std::string_view what) noexcept {
+    try {
+        std::string line = "internal fault: " + std::string(what);
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        std::replace(line.begin(), line.end(), '\r', ' ');
+        error_line(line);
+    } catch (...) {  // no room left for the text: the status alone tells
+    }
+    return internal_fault_status;
+}
+}  // namespace
+
+int run(const Conventions& conv, int argc, const char* const* argv, int (*body)()) {
     std::uint32_t status;
     try {
+        start(conv, argc, argv);
         status = static_cast<std::uint32_t>(body());
     } catch (const RunEnd& e) {
         status = e.status;
+    } catch (const std::exception& e) {
+        status = internal_fault(e.what());
+    } catch (...) {
+        status = internal_fault("an exception that is no std::exception");
     }
     // Channels that could not be written out at the end make a run that
     // looked whole a failed one.
@@ -353,10 +375,22 @@ int run(Program p, int argc, const char* const* argv, int (*body)()) {
                 unhandled(failure::write_failed, n, c->path);
             } catch (const RunEnd& e) {
                 status = e.status;
+            } catch (...) {  // no room left for the diagnostic
+                status = unhandled_status(failure::write_failed);
             }
         }
     }
-    finish();
+    try {
+        finish();
+    } catch (...) {
+        // What can still be closed is closed, and a run that looked whole
+        // is not.
+        if (status == 0) status = internal_fault("the end of the run failed");
+        try {
+            finish();
+        } catch (...) {
+        }
+    }
     return exit_code(status);
 }
 
@@ -378,7 +412,7 @@ void error_line(std::string_view text) {
     write_all(2, line.data(), line.size());
 }
 
-void vexlorn_stop_line(std::string_view text) {
+void console_stop_line(std::string_view text) {
     // One blank as the control character, so the line is shown whole, ended
     // with CR LF.
     State& s = st();
@@ -392,15 +426,15 @@ void vexlorn_stop_line(std::string_view text) {
 }  // namespace
 
 void stop(int code) {
-    if (st().prog == Program::Vexlorn)
-        vexlorn_stop_line("Return code " + std::to_string(code));
+    if (st().conv.stop_code_on_console)
+        console_stop_line("Return code " + std::to_string(code));
     else
         error_line(std::to_string(code));
     throw RunEnd{static_cast<std::uint32_t>(code)};
 }
 
 void stop_text(std::string_view text, int status) {
-    vexlorn_stop_line(text);
+    console_stop_line(text);
     throw RunEnd{static_cast<std::uint32_t>(status)};
 }
 
@@ -442,7 +476,7 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
     auto c = std::make_unique<Chan>();
     c->number = channel;
     c->form = form;
-    bool vx = s.prog == Program::Vexlorn;
+    const Conventions& conv = s.conv;
 
     if (way == Way::Temporary) {
         const char* dir = std::getenv("TMPDIR");
@@ -459,8 +493,8 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
 
     std::string name = prepare_name(given);
     if (name.empty()) {
-        if (!vx) return open_failed(failure::not_found, ask, channel, platform::full_path(""));
-        name = vexlorn_blank_name(channel);
+        if (!conv.blank_name_asks) return open_failed(conv.missing_file, ask, channel, platform::full_path(""));
+        name = asked_blank_name(channel);
     }
     std::string real = platform::resolve_case(name);
     c->path = platform::full_path(real);
@@ -471,18 +505,18 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
     if (fd < 0) {
         int err = errno;
         bool refused = err == EACCES || err == EPERM || err == EROFS;
-        if (refused || (vx && err != ENOENT)) {
-            // Read-only fallback (VEXLORN retries after any refusal, then for
-            // writing only).
+        if (refused || (conv.retry_any_refusal && err != ENOENT)) {
+            // Read-only fallback (with retries after any refusal, then also
+            // for writing only).
             fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0 && vx) fd = ::open(real.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0 && conv.retry_any_refusal) fd = ::open(real.c_str(), O_WRONLY | O_CLOEXEC);
         }
         if (fd < 0) return open_failed(open_failure_number(err), ask, channel, c->path);
     }
     struct stat sb;
     if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
         ::close(fd);
-        return open_failed(vx ? failure::vx_access_denied : failure::access_denied, ask, channel, c->path);
+        return open_failed(conv.access_denied, ask, channel, c->path);
     }
     c->fd = fd;
     if (start_as == Start::Empty) {
@@ -518,7 +552,7 @@ bool is_open(int channel) { return find_chan(channel) != nullptr; }
 bool exists(std::string& name, int channel) {
     std::string prepared = prepare_name(name);
     if (prepared.empty()) {
-        prepared = st().prog == Program::Vexlorn ? vexlorn_blank_name(channel) : std::string();
+        prepared = st().conv.blank_name_asks ? asked_blank_name(channel) : std::string();
         name = prepared;
     }
     if (prepared.empty()) return false;
@@ -590,12 +624,12 @@ void keep_rest(int channel, std::string_view rest) {
 void write_line(int channel, std::string_view text) {
     if (channel == CONSOLE) {
         State& s = st();
-        if (s.prog != Program::Vexlorn) {
+        if (!s.conv.console_carriage_control) {
             console_raw(text);
             console_raw("\r\n");
             return;
         }
-        // VEXLORN's console: the first character places the line.
+        // Carriage control: the first character places the line.
         char control = text.empty() ? ' ' : text[0];
         std::string_view rest = text.empty() ? text : text.substr(1);
         bool first = s.console_first_line;

@@ -9,6 +9,8 @@
 //
 // A run ends by throwing RunEnd, which `run` catches: every channel is then
 // flushed and closed, temporary files are gone, and the exit status is set.
+// Any other exception that escapes a program's body ends the run the same
+// way, as an internal fault.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +23,6 @@ namespace rec {
 
 constexpr int CONSOLE = -1;  // standard output for writing, standard input for reading
 
-enum class Program : std::uint8_t { Vexlorn, Pivane, Pelimard, Quadrix, Probe };
 enum class Way : std::uint8_t { Existing, OpenOrCreate, Temporary };
 // Form::Text names the text form; it lives in the enum's own scope.
 #pragma GCC diagnostic push
@@ -52,11 +53,38 @@ constexpr int conversion = 64;
 constexpr int internal_overflow = 66;
 constexpr int blocked_frame = 605;
 constexpr int blocked_short = 620;
-// VEXLORN's own numbers for three open failures.
-constexpr int vx_access_denied = 600;
-constexpr int vx_not_found = 602;
-constexpr int vx_too_many = 603;
+// A second numbering of three open failures, for conventions that use it.
+constexpr int access_denied_600 = 600;
+constexpr int not_found_602 = 602;
+constexpr int too_many_files_603 = 603;
 }  // namespace failure
+
+// The conventions a program follows in the record layer, handed over when its
+// run starts.  A default-constructed set is the plain one: a console without
+// carriage control, failure 29 for a blank name, the read-only retry only
+// after a refused access, and the numeric stop on the error stream.
+struct Conventions {
+    // The console has carriage control: the first character of each console
+    // line places it ('0' one blank row before, '1' a new page, '+' over the
+    // last line, '$' no return at its end, anything else a new row), and the
+    // lines of a stop are shown as console lines.
+    bool console_carriage_control = false;
+    // A blank file name takes the next command-line argument not yet taken,
+    // then is asked for on the console ("File name missing or blank - please
+    // enter file name", "UNIT n? ").  Otherwise it is a missing file.
+    bool blank_name_asks = false;
+    // An open refused for any reason but a missing file is retried for
+    // reading only, then for writing only.  Otherwise only a refused access
+    // is retried, for reading only.
+    bool retry_any_refusal = false;
+    // Failure numbers of refused opens.
+    int missing_file = failure::not_found;
+    int too_many_files = failure::open_failed;
+    int access_denied = failure::access_denied;
+    // The numeric stop writes "Return code N" on the console; otherwise the
+    // code's digits go to the error stream.
+    bool stop_code_on_console = false;
+};
 
 // Short description of a failure number ("file not found", ...).
 std::string_view describe_failure(int number);
@@ -76,18 +104,25 @@ int exit_code(std::uint32_t status);
 constexpr std::uint32_t unhandled_status(int failure_number) {
     return 0xC0000000u + static_cast<std::uint32_t>(failure_number);
 }
+// An exception that escaped a program's body (a line template handed a value
+// of the wrong kind, for one): a fault of the program, not of its data.  No
+// other end of a run gives this status.
+constexpr std::uint32_t internal_fault_status = 70;
 
 // ---- run-wide settings ----------------------------------------------------
 
-// Sets the program whose conventions apply and keeps its command line.
+// Sets the conventions of the run and keeps its command line.
 // `run` calls it; tests call it directly.
-void start(Program p, int argc, const char* const* argv);
-Program program();
+void start(const Conventions& c, int argc, const char* const* argv);
+const Conventions& conventions();
 int arg_count();                       // arguments after the program name
 std::string_view arg(int i);           // 1-based; blank when absent
 
 // Runs `body` as a program's main procedure and returns the process exit code.
-int run(Program p, int argc, const char* const* argv, int (*body)());
+// An exception other than RunEnd that escapes `body` ends the run as an
+// internal fault: one diagnostic line on the error stream, every channel
+// flushed and closed, exit status internal_fault_status.
+int run(const Conventions& c, int argc, const char* const* argv, int (*body)());
 
 // Ends every channel: flushes and closes them all, removes temporary files.
 // Called at every end of a run; tests call it between cases.
@@ -95,10 +130,11 @@ void finish();
 
 // ---- stopping ---------------------------------------------------------------
 
-// Numeric stop: outside VEXLORN the digits go to the error stream; VEXLORN
-// writes "Return code N" on its console.  Exit status: the code.
+// Numeric stop: the digits go to the error stream, or "Return code N" to the
+// console where the conventions say so.  Exit status: the code.
 [[noreturn]] void stop(int code);
-// VEXLORN's stop with a text: the text is written on the console as one line.
+// A stop with a text: the text is written on the console as one line, shown
+// whole on a console with carriage control.
 [[noreturn]] void stop_text(std::string_view text, int status = 0);
 // An unhandled failure: diagnostic on the error stream, status 0xC0000000 + n.
 [[noreturn]] void unhandled(int failure_number, int channel, std::string_view path);
@@ -128,14 +164,14 @@ int deliver_internal(int status, Ask ask);
 std::string prepare_name(std::string_view name);
 
 // Opens `channel` on `name`.  Returns the status when `ask` is Full; otherwise
-// a failure ends the run.  A blank name follows the program's blank-name rule.
+// a failure ends the run.  A blank name follows the conventions' blank-name rule.
 int open(int channel, std::string_view name, Way way = Way::OpenOrCreate,
          Form form = Form::Text, Ask ask = Ask::Nothing, Start start = Start::Keep);
 void close(int channel);
 void rewind(int channel);
 bool is_open(int channel);
-// VEXLORN's existence test: a blank name is replaced by its blank-name rule,
-// in `name`, and the file so named is tested.  `channel` is the number the
+// Existence test: a blank name is replaced by the blank-name rule, in `name`,
+// where the conventions ask for one, and the file so named is tested.  `channel` is the number the
 // console prompt shows for a blank name (the channel the file will be opened on).
 bool exists(std::string& name, int channel = 0);
 Form form_of(int channel);

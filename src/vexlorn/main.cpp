@@ -1,4 +1,4 @@
-#include "record/channel.hpp"
+#include "conventions.hpp"
 #include "vexlorn.hpp"
 
-int main(int argc, char** argv) { return rec::run(rec::Program::Vexlorn, argc, argv, &vexlorn::main_sequence); }
+int main(int argc, char** argv) { return rec::run(vexlorn::CONVENTIONS, argc, argv, &vexlorn::main_sequence); }

@@ -8,6 +8,7 @@
 
 #include "record/channel.hpp"  // before values.hpp: Form::Text and rec::Text
 #include "common/derr.hpp"
+#include "pivane/conventions.hpp"
 #include "support/fixtures.hpp"
 
 using fixtures::Capture;
@@ -21,7 +22,7 @@ TEST(Derr, ErrorLogThatCannotBeWrittenStillStopsWith17) {
     {
         Capture o(1), e(2);
         const char* argv[] = {"pivane"};
-        exit = rec::run(rec::Program::Pivane, 1, argv, []() -> int {
+        exit = common::run(pivane::CONVENTIONS, 1, argv, []() -> int {
             std::int32_t code = 29;
             std::string name = "walkam.leg";
             common::DERR(code, rec::Text(name.data(), name.size()));

@@ -4,6 +4,8 @@
 
 #include "record/channel.hpp"  // before values.hpp: Form::Text and rec::Text
 #include "common/derr.hpp"
+#include "pelimard/conventions.hpp"
+#include "pivane/conventions.hpp"
 #include "record/io.hpp"
 #include "record/template.hpp"
 #include "support/fixtures.hpp"
@@ -18,7 +20,7 @@ namespace {
 const std::string CUR = "input.t" + std::string(93, ' ');
 const std::string OLD_LOG = "an older message\r\nof an earlier run, longer than any of these\r\n\r\n\r\n";
 
-// The call a whole run makes, for rec::run.
+// The call a whole run makes, for common::run.
 std::int32_t the_code = 0;
 std::string the_name;
 void (*before)() = nullptr;
@@ -34,11 +36,10 @@ struct Outcome {
 
 // A whole PELIMARD or PIVANE run that ends in DERR, in a fresh directory
 // that holds an error log of an earlier run.
-Outcome run_derr(std::int32_t code, std::string name, rec::Program prog = rec::Program::Pelimard,
+Outcome run_derr(std::int32_t code, std::string name, const common::Conventions& conv = pelimard::CONVENTIONS,
                  void (*first)() = nullptr) {
     TempDir dir;
     spit("fort.25", OLD_LOG);
-    common::set_derr_table(prog == rec::Program::Pivane ? common::DerrTable::Short : common::DerrTable::Full);
     the_code = code;
     the_name = std::move(name);
     before = first;
@@ -46,49 +47,48 @@ Outcome run_derr(std::int32_t code, std::string name, rec::Program prog = rec::P
     {
         Capture o(1), e(2);
         const char* argv[] = {"prog"};
-        r.exit = rec::run(prog, 1, argv, call_derr);
+        r.exit = common::run(conv, 1, argv, call_derr);
         o.restore();
         e.restore();
         r.out = o.text();
         r.err = e.text();
     }
     r.log = slurp("fort.25");
-    common::set_derr_table(common::DerrTable::Full);
     return r;
 }
 
 TEST(Derr, EveryRowOfTheTable) {
     struct Case {
         std::int32_t code;
-        rec::Program prog;
+        const common::Conventions* conv;
         std::string message;
     } cases[] = {
-        {29, rec::Program::Pelimard, "File: input.t does not exist. Abnormal Stop!\r\n"},
-        {30, rec::Program::Pelimard, "Problem opening file: input.t. Abnormal Stop!\r\n"},
-        {100001, rec::Program::Pelimard, "Incorrect number of command-line arguments. Abnormal Stop!\r\n"},
-        {100002, rec::Program::Pelimard, "Error reading Tranplan matrix file. Abnormal Stop!\r\n"},
-        {100003, rec::Program::Pelimard, "Not a Tranplan matrix file. Abnormal Stop!\r\n"},
-        {100004, rec::Program::Pelimard, "Selected table exceeds # of tables in input.t. Abnormal Stop!\r\n"},
-        {100005, rec::Program::Pelimard, "No ReportFile specified! Abnormal Stop!\r\n"},
-        {100006, rec::Program::Pelimard, "This file is not a Dbase III file!input.t. Abnormal Stop!\r\n"},
-        {100007, rec::Program::Pelimard, "Header on this file is correct!input.t. Abnormal Stop!\r\n"},
-        {100008, rec::Program::Pelimard, CUR + "\r\nAbnormal Stop!\r\n"},
-        {2147483647, rec::Program::Pelimard, CUR + "\r\nAbnormal Stop!\r\n"},
+        {29, &pelimard::CONVENTIONS, "File: input.t does not exist. Abnormal Stop!\r\n"},
+        {30, &pelimard::CONVENTIONS, "Problem opening file: input.t. Abnormal Stop!\r\n"},
+        {100001, &pelimard::CONVENTIONS, "Incorrect number of command-line arguments. Abnormal Stop!\r\n"},
+        {100002, &pelimard::CONVENTIONS, "Error reading Tranplan matrix file. Abnormal Stop!\r\n"},
+        {100003, &pelimard::CONVENTIONS, "Not a Tranplan matrix file. Abnormal Stop!\r\n"},
+        {100004, &pelimard::CONVENTIONS, "Selected table exceeds # of tables in input.t. Abnormal Stop!\r\n"},
+        {100005, &pelimard::CONVENTIONS, "No ReportFile specified! Abnormal Stop!\r\n"},
+        {100006, &pelimard::CONVENTIONS, "This file is not a Dbase III file!input.t. Abnormal Stop!\r\n"},
+        {100007, &pelimard::CONVENTIONS, "Header on this file is correct!input.t. Abnormal Stop!\r\n"},
+        {100008, &pelimard::CONVENTIONS, CUR + "\r\nAbnormal Stop!\r\n"},
+        {2147483647, &pelimard::CONVENTIONS, CUR + "\r\nAbnormal Stop!\r\n"},
         // Generic rows in a run that has recorded no failure.
-        {0, rec::Program::Pelimard, "Error    0: .\r\nAbnormal Stop!\r\n"},
-        {64, rec::Program::Pelimard, "Error   64: .\r\nAbnormal Stop!\r\n"},
-        {-1, rec::Program::Pelimard, "Error   -1: .\r\nAbnormal Stop!\r\n"},
-        {-1000, rec::Program::Pelimard, "Error ****: .\r\nAbnormal Stop!\r\n"},
-        {100000, rec::Program::Pelimard, "Error ****: .\r\nAbnormal Stop!\r\n"},
+        {0, &pelimard::CONVENTIONS, "Error    0: .\r\nAbnormal Stop!\r\n"},
+        {64, &pelimard::CONVENTIONS, "Error   64: .\r\nAbnormal Stop!\r\n"},
+        {-1, &pelimard::CONVENTIONS, "Error   -1: .\r\nAbnormal Stop!\r\n"},
+        {-1000, &pelimard::CONVENTIONS, "Error ****: .\r\nAbnormal Stop!\r\n"},
+        {100000, &pelimard::CONVENTIONS, "Error ****: .\r\nAbnormal Stop!\r\n"},
         // PIVANE's table ends at 100005.
-        {29, rec::Program::Pivane, "File: input.t does not exist. Abnormal Stop!\r\n"},
-        {100001, rec::Program::Pivane, "Incorrect number of command-line arguments. Abnormal Stop!\r\n"},
-        {100005, rec::Program::Pivane, "No ReportFile specified! Abnormal Stop!\r\n"},
-        {100006, rec::Program::Pivane, CUR + "\r\nAbnormal Stop!\r\n"},
-        {100007, rec::Program::Pivane, CUR + "\r\nAbnormal Stop!\r\n"},
+        {29, &pivane::CONVENTIONS, "File: input.t does not exist. Abnormal Stop!\r\n"},
+        {100001, &pivane::CONVENTIONS, "Incorrect number of command-line arguments. Abnormal Stop!\r\n"},
+        {100005, &pivane::CONVENTIONS, "No ReportFile specified! Abnormal Stop!\r\n"},
+        {100006, &pivane::CONVENTIONS, CUR + "\r\nAbnormal Stop!\r\n"},
+        {100007, &pivane::CONVENTIONS, CUR + "\r\nAbnormal Stop!\r\n"},
     };
     for (const Case& c : cases) {
-        const Outcome r = run_derr(c.code, CUR, c.prog);
+        const Outcome r = run_derr(c.code, CUR, *c.conv);
         EXPECT_EQ(r.out, c.message) << c.code;
         EXPECT_EQ(r.log, c.message) << c.code;  // replaced, not extended
         EXPECT_EQ(r.err, "17\r\n") << c.code;
@@ -125,7 +125,7 @@ TEST(Derr, TheGenericRowDescribesTheLastFailure) {
         static std::string description;
         static int read_status;
         file = c.file;
-        const Outcome r = run_derr(64, CUR, rec::Program::Pivane, [] {
+        const Outcome r = run_derr(64, CUR, pivane::CONVENTIONS, [] {
             spit(file, "12a45\r\n");
             rec::open(11, file, rec::Way::Existing, rec::Form::Text, rec::Ask::Full);
             std::int32_t v = 0;
@@ -143,12 +143,12 @@ TEST(Derr, TheGenericRowDescribesTheLastFailure) {
 }
 
 TEST(Derr, ARunThatEndsNormallyLeavesTheErrorLogOfAnEarlierRun) {
-    for (rec::Program prog : {rec::Program::Pelimard, rec::Program::Pivane}) {
+    for (const common::Conventions* conv : {&pelimard::CONVENTIONS, &pivane::CONVENTIONS}) {
         TempDir dir;
         spit("fort.25", OLD_LOG);
         Capture o(1);
         const char* argv[] = {"prog"};
-        EXPECT_EQ(rec::run(prog, 1, argv, [] {
+        EXPECT_EQ(common::run(*conv, 1, argv, [] {
                       rec::write_line(rec::CONSOLE, " Program normal stop.");
                       return 0;
                   }),

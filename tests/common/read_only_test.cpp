@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "pelimard/conventions.hpp"
+#include "pivane/conventions.hpp"
+#include "vexlorn/conventions.hpp"
 #include "record/channel.hpp"  // before values.hpp: Form::Text and rec::Text
 #include "common/derr.hpp"
 #include "support/fixtures.hpp"
@@ -41,9 +44,9 @@ int in_child(const TempDir& dir, F body) {
     return WEXITSTATUS(status);
 }
 
-int run_as(rec::Program p, int (*body)()) {
+int run_as(const common::Conventions& p, int (*body)()) {
     const char* argv[] = {"prog"};
-    return rec::run(p, 1, argv, body);
+    return common::run(p, 1, argv, body);
 }
 
 }  // namespace
@@ -53,19 +56,19 @@ int run_as(rec::Program p, int (*body)()) {
 // writing).
 TEST(ReadOnly, OpeningByWhatThePermissionsAllow) {
     struct Case {
-        rec::Program prog;
+        rec::Conventions prog;
         mode_t mode;
         int status;  // of the open
     } cases[] = {
-        {rec::Program::Pivane, 0444, 0},   {rec::Program::Pelimard, 0444, 0}, {rec::Program::Vexlorn, 0444, 0},
-        {rec::Program::Pivane, 0200, 9},   {rec::Program::Vexlorn, 0200, 0},  {rec::Program::Pivane, 0000, 9},
-        {rec::Program::Vexlorn, 0000, 600},
+        {pivane::CONVENTIONS.record, 0444, 0},   {pelimard::CONVENTIONS.record, 0444, 0}, {vexlorn::CONVENTIONS, 0444, 0},
+        {pivane::CONVENTIONS.record, 0200, 9},   {vexlorn::CONVENTIONS, 0200, 0},  {pivane::CONVENTIONS.record, 0000, 9},
+        {vexlorn::CONVENTIONS, 0000, 600},
     };
     for (const Case& c : cases) {
         TempDir dir;
         spit("in.txt", "first\r\nsecond\r\n");
         ::chmod("in.txt", c.mode);
-        static rec::Program prog;
+        static rec::Conventions prog;
         prog = c.prog;
         const int code = in_child(dir, [] {
             const char* argv[] = {"prog"};
@@ -80,7 +83,7 @@ TEST(ReadOnly, OpeningByWhatThePermissionsAllow) {
             rec::finish();
             return 0;
         });
-        EXPECT_EQ(code, c.status % 256) << int(c.prog) << " mode " << std::oct << c.mode;
+        EXPECT_EQ(code, c.status % 256) << "case " << &c - cases << " mode " << std::oct << c.mode;
         ::chmod("in.txt", 0644);
         EXPECT_EQ(slurp("in.txt"), "first\r\nsecond\r\n");
     }
@@ -94,7 +97,7 @@ TEST(ReadOnly, WritingEndsTheRunWithFailure38) {
     ::chmod("in.txt", 0444);
     Capture err(2);
     const int code = in_child(dir, [] {
-        return run_as(rec::Program::Pelimard, []() -> int {
+        return run_as(pelimard::CONVENTIONS, []() -> int {
             rec::open(11, "in.txt", rec::Way::Existing);
             rec::write_line(11, "new");
             return 0;
@@ -114,7 +117,7 @@ TEST(ReadOnly, ErrorLogThatMayNotBeWrittenStillStopsWith17) {
     ::chmod("fort.25", 0444);
     Capture out(1), err(2);
     const int code = in_child(dir, [] {
-        return run_as(rec::Program::Pivane, []() -> int {
+        return run_as(pivane::CONVENTIONS, []() -> int {
             std::int32_t number = 29;
             std::string name = "walkam.leg";
             common::DERR(number, rec::Text(name.data(), name.size()));

@@ -4,6 +4,8 @@
 
 #include "record/channel.hpp"  // before values.hpp: Form::Text and rec::Text
 #include "common/routines.hpp"
+#include "pelimard/conventions.hpp"
+#include "pivane/conventions.hpp"
 #include "support/fixtures.hpp"
 
 using fixtures::Capture;
@@ -43,9 +45,9 @@ Outcome observe(F f) {
     return r;
 }
 
-void begin(rec::Program p) {
+void begin(const common::Conventions& p) {
     const char* argv[] = {"prog"};
-    rec::start(p, 1, argv);
+    common::start(p, 1, argv);
     common::reset_library();
 }
 
@@ -56,7 +58,7 @@ std::string curfile() { return std::string(common::lib().curfile, common::CURFIL
 class Routines : public ::testing::Test {
 protected:
     TempDir dir;
-    void SetUp() override { begin(rec::Program::Pivane); }
+    void SetUp() override { begin(pivane::CONVENTIONS); }
     void TearDown() override {
         rec::finish();
         common::reset_library();
@@ -151,7 +153,7 @@ TEST_F(Routines, AWrongTflagStopsWith17) {
         {"SPEED", [] { float x = 1.0f; common::SPEED(1.0f, x, 60); }},
     };
     for (const Case& c : cases) {
-        begin(rec::Program::Pelimard);
+        begin(pelimard::CONVENTIONS);
         const Outcome r = observe(c.call);
         EXPECT_TRUE(r.ended) << c.name;
         EXPECT_EQ(r.status, 17u) << c.name;
@@ -191,13 +193,12 @@ TEST_F(Routines, DateTimeFromTheSystemClockHasTheLayout) {
 
 TEST_F(Routines, OpenfileRemembersTheNameAndEchoes) {
     struct Case {
-        rec::Program prog;
+        const common::Conventions& conv;
         const char* prefix;
-    } cases[] = {{rec::Program::Pivane, " Reading: "}, {rec::Program::Pelimard, "  Reading: "}};
+    } cases[] = {{pivane::CONVENTIONS, " Reading: "}, {pelimard::CONVENTIONS, "  Reading: "}};
     for (const Case& c : cases) {
         TempDir own;
-        begin(c.prog);
-        common::lib().echo_prefix = c.prefix;
+        begin(c.conv);
         spit("input.t", "line\r\n");
         bool opened = false;
         const Outcome r = observe([&] {
@@ -235,7 +236,7 @@ TEST_F(Routines, AFailedOpenEndsTheRunThroughDerr) {
     } cases[] = {{"missing.t", "missing.t"}, {"    ", "Filename not specified!"}};
     for (const Case& c : cases) {
         TempDir own;
-        begin(rec::Program::Pivane);
+        begin(pivane::CONVENTIONS);
         const Outcome r = observe([&] {
             rec::open(common::LOG_CHANNEL, "run.out");
             common::OPENFILE(c.name);
@@ -264,7 +265,7 @@ TEST_F(Routines, OpendbffileOpensAByteStreamWithoutEcho) {
     EXPECT_EQ(form, rec::Form::Stream);
     EXPECT_EQ(r.out, "");
 
-    begin(rec::Program::Pelimard);
+    begin(pelimard::CONVENTIONS);
     const Outcome missing = observe([] { common::OPENDBFFILE("absent.dbf", 11, 99); });
     EXPECT_EQ(missing.status, 17u);
     EXPECT_EQ(missing.out, "File: absent.dbf does not exist. Abnormal Stop!\r\n");

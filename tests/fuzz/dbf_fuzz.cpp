@@ -7,6 +7,7 @@
 
 #include "common/derr.hpp"
 #include "fuzz_support.hpp"
+#include "pelimard/conventions.hpp"
 #include "pelimard/pelimard.hpp"
 
 namespace {
@@ -39,9 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memset(e.FILENAME, ' ', FILENAME_LEN);
     std::memcpy(e.FILENAME, name.data(), name.size());
     e.FILEPERIOD = 1;
-    fuzz::run(rec::Program::Pelimard, [&] {
-        common::lib().echo_prefix = "  Reading: ";
-        common::set_derr_table(common::DerrTable::Full);
+    fuzz::run(pelimard::CONVENTIONS, [&] {
         rec::open(RUNLOG, "PELIMARD.out", rec::Way::Temporary);
         link_file_loop(t);
         finish_routes(t);

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/conventions.hpp"
 #include "common/routines.hpp"
 #include "record/channel.hpp"
 
@@ -57,15 +58,15 @@ inline std::string input_file(const std::uint8_t* data, std::size_t size, const 
     return name;
 }
 
-// One run of program `p` over `body`, with `args` as its command line: a
+// One run under conventions `conv` over `body`, with `args` as its command line: a
 // run ending by a stop or an unhandled failure (rec::RunEnd) is a normal
 // outcome for malformed input.  Every channel is closed afterwards and the
 // shared routines start afresh.
 template <class Body>
-void run(rec::Program p, Body&& body, std::initializer_list<const char*> args = {}) {
+void run(const common::Conventions& conv, Body&& body, std::initializer_list<const char*> args = {}) {
     std::vector<const char*> argv{"fuzz"};
     argv.insert(argv.end(), args.begin(), args.end());
-    rec::start(p, static_cast<int>(argv.size()), argv.data());
+    common::start(conv, static_cast<int>(argv.size()), argv.data());
     common::reset_library();
     try {
         body();

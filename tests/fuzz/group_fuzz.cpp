@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                {"T1", rec::In(rec::Text(k.T1))},
                                {"TS", rec::In::texts(&k.TS[0][0], 4, 3)}}};
 
-    fuzz::run(rec::Program::Probe, [&] {
+    fuzz::run({}, [&] {
         rec::open(CHANNEL, name, rec::Way::Existing);
         read_groups(line);
         read_groups(nt);

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "fuzz_support.hpp"
+#include "vexlorn/conventions.hpp"
 #include "record/group.hpp"
 
 namespace {
@@ -37,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Vars v;
     v = Vars{};
     const std::string_view all = fuzz::text(data, size);
-    fuzz::run(rec::Program::Probe, [&] {
+    fuzz::run({}, [&] {
         fuzz::for_each_line(all, [&](std::string_view line) { read_lists(v, line, rec::Ask::Full); });
         read_lists(v, all, rec::Ask::Full);
     });
     // VEXLORN's reads ask for nothing: a list that does not read ends the run.
-    fuzz::run(rec::Program::Vexlorn, [&] { read_lists(v, all, rec::Ask::Nothing); });
+    fuzz::run({.record = vexlorn::CONVENTIONS}, [&] { read_lists(v, all, rec::Ask::Nothing); });
     return 0;
 }

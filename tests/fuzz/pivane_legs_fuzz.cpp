@@ -7,6 +7,7 @@
 
 #include "common/derr.hpp"
 #include "fuzz_support.hpp"
+#include "pivane/conventions.hpp"
 #include "pivane/pivane.hpp"
 
 namespace {
@@ -41,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name = fuzz::input_file(data, size, "walkam.leg");
     pivane::Run& r = fuzz::tables<pivane::Run>();
     prepare(r, name);
-    fuzz::run(rec::Program::Pivane, [&] {
-        common::set_derr_table(common::DerrTable::Short);
+    fuzz::run(pivane::CONVENTIONS, [&] {
         rec::open(common::LOG_CHANNEL, "pivane.out", rec::Way::Temporary);
         pivane::read_legs(r);
         pivane::file_connectors(r);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "fuzz_support.hpp"
+#include "quadrix/conventions.hpp"
 #include "quadrix/quadrix.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -16,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)control;
     fuzz::input_file(data, size, "print.prn");
-    fuzz::run(rec::Program::Quadrix, [] { quadrix::main_sequence(); }, {"fuzz.ctl"});
+    fuzz::run({.record = quadrix::CONVENTIONS}, [] { quadrix::main_sequence(); }, {"fuzz.ctl"});
     return 0;
 }

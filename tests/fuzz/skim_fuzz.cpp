@@ -6,6 +6,7 @@
 #include <span>
 
 #include "fuzz_support.hpp"
+#include "vexlorn/conventions.hpp"
 #include "vexlorn/vexlorn.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     r.words.fill(0);
     r.fname[RHSKIMS].fill(' ');
     std::memcpy(r.fname[RHSKIMS].data(), name.data(), name.size());
-    fuzz::run(rec::Program::Vexlorn, [&] {
+    fuzz::run({.record = vexlorn::CONVENTIONS}, [&] {
         rec::open(CH_RPT, "report.txt", rec::Way::Temporary);
         open_skim(r);
         UNTAB(r.table_mask, std::span<std::int32_t, 16>(r.tables));

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view all = fuzz::text(data, size);
 
     // Each line as an internal record.
-    fuzz::run(rec::Program::Probe, [&] {
+    fuzz::run({}, [&] {
         fuzz::for_each_line(all, [&](std::string_view line) {
             read_all(v, [&](const rec::Template& t, rec::Ins vars) {
                 return rec::read_internal(line, t, rec::Ask::Full, vars);
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // then again from its start with reads that ask for nothing, which end the
     // run at a field that does not convert or at the end of the file.
     const std::string name = fuzz::input_file(data, size);
-    fuzz::run(rec::Program::Probe, [&] {
+    fuzz::run({}, [&] {
         rec::open(11, name, rec::Way::Existing);
         for (int rounds = 0; rounds < 64; ++rounds) {
             bool ended = false;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fuzz_support.hpp"
+#include "vexlorn/conventions.hpp"
 #include "vexlorn/vexlorn.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     r.NODELINE.fill(0);
     r.fname[TRANSITLINEFILE].fill(' ');
     std::memcpy(r.fname[TRANSITLINEFILE].data(), name.data(), name.size());
-    fuzz::run(rec::Program::Vexlorn, [&] {
+    fuzz::run({.record = vexlorn::CONVENTIONS}, [&] {
         rec::open(CH_RPT, "report.txt", rec::Way::Temporary);
         open_line_file(r);
         rewrite_line_file(r);

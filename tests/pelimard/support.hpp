@@ -12,6 +12,7 @@
 
 #include "common/derr.hpp"
 #include "common/routines.hpp"
+#include "pelimard/conventions.hpp"
 #include "pelimard/dbf_writer.hpp"
 #include "pelimard/pelimard.hpp"
 #include "record/channel.hpp"
@@ -56,10 +57,8 @@ protected:
     void SetUp() override {
         WorkDir::SetUp();
         const char* argv[] = {"pelimard"};
-        rec::start(rec::Program::Pelimard, 1, argv);
+        common::start(pelimard::CONVENTIONS, 1, argv);
         common::reset_library();
-        common::lib().echo_prefix = "  Reading: ";
-        common::set_derr_table(common::DerrTable::Full);
         ASSERT_EQ(rec::open(pelimard::RUNLOG, "PELIMARD.out", rec::Way::OpenOrCreate, rec::Form::Text,
                             rec::Ask::Full),
                   0);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pivane/conventions.hpp"
 #include "pivane/pivane.hpp"
 #include "support/fixtures.hpp"
 
@@ -77,7 +78,7 @@ TEST(Rewrite, LinesWithoutRecordOrWithMissingWords) {
 // The rewritten record read back by the keyword-group rules.
 class ReadBack : public ::testing::Test {
 protected:
-    void SetUp() override { rec::start(rec::Program::Pivane, 0, nullptr); }
+    void SetUp() override { common::start(pivane::CONVENTIONS, 0, nullptr); }
     void TearDown() override { rec::finish(); }
     int read(const std::string& line, pivane::NtGroup& g) {
         Texts t(line);

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "vexlorn/conventions.hpp"
 #include "probe.hpp"
 #include "record/channel.hpp"
 #include "record/io.hpp"
@@ -187,7 +188,7 @@ int verb_write(const std::vector<std::string>& args) {
 
 int verb_console(const std::vector<std::string>& args) {
     const auto stmts = template_statements(args);
-    rec::start(rec::Program::Vexlorn, g_argc, g_argv);
+    rec::start(vexlorn::CONVENTIONS, g_argc, g_argv);
     write_statements(rec::CONSOLE, stmts);
     return 0;
 }
@@ -343,7 +344,7 @@ int main(int argc, char** argv) {
     g_argc = argc;
     g_argv = argv;
     g_args.assign(argv + 2, argv + argc);
-    const int code = rec::run(rec::Program::Probe, argc, argv, body);
+    const int code = rec::run(rec::Conventions{}, argc, argv, body);
     std::fflush(stdout);
     return code;
 }

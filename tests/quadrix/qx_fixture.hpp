@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "quadrix/conventions.hpp"
 #include "quadrix/quadrix.hpp"
 #include "record/channel.hpp"
 #include "support/fixtures.hpp"
@@ -81,7 +82,7 @@ protected:
 
     void SetUp() override {
         static const char* argv[] = {"quadrix"};
-        rec::start(rec::Program::Quadrix, 1, argv);
+        rec::start(quadrix::CONVENTIONS, 1, argv);
         rec::open(quadrix::CH_LIST_LINES, "list1");
         rec::open(quadrix::CH_LIST_XFER, "list2");
         rec::open(quadrix::CH_LIST_VOLS, "list3");

@@ -47,7 +47,7 @@ protected:
     TempDir dir;
     void SetUp() override {
         const char* argv[] = {"prog"};
-        rec::start(rec::Program::Probe, 1, argv);
+        rec::start(rec::Conventions{}, 1, argv);
     }
     void TearDown() override { rec::finish(); }
     void open(const std::string& content, rec::Form form) {

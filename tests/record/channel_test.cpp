@@ -3,7 +3,12 @@
 
 #include <set>
 
+#include "pelimard/conventions.hpp"
+#include "pivane/conventions.hpp"
+#include "quadrix/conventions.hpp"
+#include "vexlorn/conventions.hpp"
 #include "record/channel.hpp"
+#include "record/io.hpp"
 #include "record/platform.hpp"
 #include "support/fixtures.hpp"
 
@@ -15,7 +20,7 @@ using fixtures::TempDir;
 
 namespace {
 
-void begin(rec::Program p, std::vector<const char*> args = {"prog"}) {
+void begin(const rec::Conventions& p, std::vector<const char*> args = {"prog"}) {
     rec::start(p, static_cast<int>(args.size()), args.data());
 }
 
@@ -88,7 +93,7 @@ TEST(CaseInsensitiveNames, FindsAnyMixOfCaseAndPrefersExactMatch) {
 
 TEST(Open, WritingWhereAFileOfAnotherCaseExistsUsesThatFile) {
     TempDir dir;
-    begin(rec::Program::Pivane);
+    begin(pivane::CONVENTIONS.record);
     spit("report.out", "old\r\n");
     rec::open(10, "REPORT.OUT");
     rec::write_line(10, "new");
@@ -99,8 +104,8 @@ TEST(Open, WritingWhereAFileOfAnotherCaseExistsUsesThatFile) {
 
 TEST(Open, MissingExistingFileGivesTheProgramsNumber) {
     TempDir dir;
-    struct Case { rec::Program p; int number; } cases[] = {
-        {rec::Program::Pivane, 29}, {rec::Program::Quadrix, 29}, {rec::Program::Vexlorn, 602}};
+    struct Case { rec::Conventions p; int number; } cases[] = {
+        {pivane::CONVENTIONS.record, 29}, {quadrix::CONVENTIONS, 29}, {vexlorn::CONVENTIONS, 602}};
     for (auto c : cases) {
         begin(c.p);
         EXPECT_EQ(rec::open(5, "nothere", rec::Way::Existing, rec::Form::Text, rec::Ask::Full), c.number);
@@ -121,7 +126,7 @@ TEST(Open, MissingExistingFileGivesTheProgramsNumber) {
 
 TEST(Open, OpenOrCreateMakesAnEmptyFileThatReadsAsEmpty) {
     TempDir dir;
-    begin(rec::Program::Vexlorn);
+    begin(vexlorn::CONVENTIONS);
     rec::open(2, "TRANSIT.MAS");
     std::string_view line;
     EXPECT_EQ(rec::read_line(2, rec::Ask::EndOnly, line), -1);
@@ -132,9 +137,9 @@ TEST(Open, OpenOrCreateMakesAnEmptyFileThatReadsAsEmpty) {
 
 TEST(Open, BlankNameOutsideVexlornIsFileNotFound) {
     TempDir dir;
-    begin(rec::Program::Pelimard);
+    begin(pelimard::CONVENTIONS.record);
     EXPECT_EQ(rec::open(11, "    ", rec::Way::Existing, rec::Form::Text, rec::Ask::Full), 29);
-    begin(rec::Program::Quadrix);
+    begin(quadrix::CONVENTIONS);
     Capture err(2);
     EXPECT_EQ(ends_with([] { rec::open(5, "", rec::Way::OpenOrCreate); }), 3221225501u);
     rec::finish();
@@ -142,7 +147,7 @@ TEST(Open, BlankNameOutsideVexlornIsFileNotFound) {
 
 TEST(Open, VexlornBlankNamesTakeArgumentsThenAsk) {
     TempDir dir;
-    begin(rec::Program::Vexlorn, {"vexlorn", "AM"});
+    begin(vexlorn::CONVENTIONS, {"vexlorn", "AM"});
     Feed in("\n   \nasked.txt\n");
     Capture out(1);
     rec::open(10, "  ");                        // takes the period argument
@@ -159,7 +164,7 @@ TEST(Open, VexlornBlankNamesTakeArgumentsThenAsk) {
 TEST(Open, VexlornBlankArgumentIsTakenAndAskedFor) {
     TempDir dir;
     spit("ovr.txt", "");
-    begin(rec::Program::Vexlorn, {"vexlorn", "  ", " MD "});
+    begin(vexlorn::CONVENTIONS, {"vexlorn", "  ", " MD "});
     Feed in("asked.txt\novr.txt\n");
     Capture out(1);
     rec::open(10, "");  // takes the blank first argument, so asks
@@ -177,7 +182,7 @@ TEST(Open, VexlornBlankArgumentIsTakenAndAskedFor) {
 
 TEST(Open, VexlornPromptAtEndOfInputIsAnUnhandledEndOfFile) {
     TempDir dir;
-    begin(rec::Program::Vexlorn, {"vexlorn", "AM"});
+    begin(vexlorn::CONVENTIONS, {"vexlorn", "AM"});
     Feed in("");
     Capture out(1);
     Capture err(2);
@@ -190,7 +195,7 @@ TEST(Open, VexlornPromptAtEndOfInputIsAnUnhandledEndOfFile) {
 
 TEST(Open, TemporaryFileLeavesNoName) {
     TempDir dir;
-    begin(rec::Program::Pivane);
+    begin(pivane::CONVENTIONS.record);
     rec::open(12, "pivaneam.scr", rec::Way::Temporary);
     rec::write_line(12, "&NT LEG=1,2 /");
     rec::rewind(12);
@@ -211,7 +216,7 @@ TEST(Writing, FirstRecordCutsTheFileAndUnwrittenFilesKeepTheirLines) {
     for (int i = 0; i < 100; ++i) hundred += "old line " + std::to_string(i) + "\r\n";
     spit("out.txt", hundred);
     spit("kept.txt", hundred);
-    begin(rec::Program::Pelimard);
+    begin(pelimard::CONVENTIONS.record);
     rec::open(20, "out.txt");
     rec::open(21, "kept.txt");
     for (int i = 0; i < 10; ++i) rec::write_line(20, "new " + std::to_string(i));
@@ -225,7 +230,7 @@ TEST(Writing, FirstRecordCutsTheFileAndUnwrittenFilesKeepTheirLines) {
 TEST(Writing, StartEmptyEmptiesAtOpen) {
     TempDir dir;
     spit("conn.dat", "previous run\r\n");
-    begin(rec::Program::Vexlorn);
+    begin(vexlorn::CONVENTIONS);
     rec::open(21, "conn.dat", rec::Way::OpenOrCreate, rec::Form::Text, rec::Ask::Nothing, rec::Start::Empty);
     rec::finish();
     EXPECT_EQ(slurp("conn.dat"), "");
@@ -234,7 +239,7 @@ TEST(Writing, StartEmptyEmptiesAtOpen) {
 TEST(Writing, UnopenedChannelWritesFortN) {
     TempDir dir;
     spit("fort.25", "a much longer previous message\r\n");
-    begin(rec::Program::Pivane);
+    begin(pivane::CONVENTIONS.record);
     rec::write_line(25, "message");
     rec::write_line(7, "seven");
     rec::finish();
@@ -247,7 +252,7 @@ TEST(Writing, AFullDiskEndsTheRunWithFailure38) {
     TempDir dir;
     Capture err(2);
     const char* argv[] = {"pelimard"};
-    int code = rec::run(rec::Program::Pelimard, 1, argv, [] {
+    int code = rec::run(pelimard::CONVENTIONS.record, 1, argv, [] {
         rec::open(30, "/dev/full");
         for (int i = 0; i < 100; ++i) rec::write_line(30, std::string(100, 'x'));
         return 0;
@@ -259,7 +264,7 @@ TEST(Writing, AFullDiskEndsTheRunWithFailure38) {
 TEST(Reading, LineEndsAndTheEndOfFileByte) {
     TempDir dir;
     spit("in.txt", std::string("one\r\ntwo\nthr\ree\r\n\x1a\r\nafter\nlast"));
-    begin(rec::Program::Quadrix);
+    begin(quadrix::CONVENTIONS);
     rec::open(5, "in.txt", rec::Way::Existing);
     std::string_view line;
     ASSERT_EQ(rec::read_line(5, rec::Ask::EndOnly, line), 0);
@@ -281,7 +286,7 @@ TEST(Reading, ReadOnlyFileOpensAndReads) {
     TempDir dir;
     spit("ro.txt", "a\nb\n");
     ::chmod("ro.txt", 0444);
-    begin(rec::Program::Pelimard);
+    begin(pelimard::CONVENTIONS.record);
     ASSERT_EQ(rec::open(11, "ro.txt", rec::Way::Existing, rec::Form::Text, rec::Ask::Full), 0);
     EXPECT_EQ(lines_of(11), (std::vector<std::string>{"a", "b"}));
     rec::finish();
@@ -291,7 +296,7 @@ TEST(Reading, ReadOnlyFileOpensAndReads) {
 TEST(Reading, KeptRestServesOnlyAResumedRead) {
     TempDir dir;
     spit("g.txt", "&A X=1 / tail\nnext\n");
-    begin(rec::Program::Quadrix);
+    begin(quadrix::CONVENTIONS);
     rec::open(5, "g.txt");
     std::string_view line;
     rec::read_line(5, rec::Ask::EndOnly, line);
@@ -306,7 +311,7 @@ TEST(Reading, KeptRestServesOnlyAResumedRead) {
 
 TEST(Statuses, DeliveredByWhatTheStatementAsks) {
     TempDir dir;
-    begin(rec::Program::Quadrix);
+    begin(quadrix::CONVENTIONS);
     rec::open(5, "f.txt");
     EXPECT_EQ(rec::deliver(0, rec::Ask::Nothing, 5), 0);
     EXPECT_EQ(rec::deliver(64, rec::Ask::Full, 5), 64);
@@ -325,12 +330,45 @@ TEST(Stops, NumericStopOnTheErrorStream) {
     Capture out(1);
     Capture err(2);
     const char* argv[] = {"pivane"};
-    int code = rec::run(rec::Program::Pivane, 1, argv, [] () -> int { rec::stop(17); });
+    int code = rec::run(pivane::CONVENTIONS.record, 1, argv, [] () -> int { rec::stop(17); });
     out.restore();
     err.restore();
     EXPECT_EQ(code, 17);
     EXPECT_EQ(err.text(), "17\r\n");
     EXPECT_EQ(out.text(), "");
+}
+
+// An exception that escapes a program's body ends the run as an internal
+// fault: one line on the error stream, every file ending on its last whole
+// record, and a status that no other end gives.
+TEST(Stops, AnEscapingExceptionIsAnInternalFault) {
+    struct Case { int (*body)(); std::string err; } cases[] = {
+        {[]() -> int {
+             static const rec::Template T_NUMBER{"I4"};
+             rec::write_line(7, "whole");
+             rec::write(7, T_NUMBER, {1.5f});
+             return 0;
+         },
+         "internal fault: line template \"I4\": item I cannot take a real on output\r\n"},
+        {[]() -> int {
+             rec::write_line(7, "whole");
+             throw 5;
+         },
+         "internal fault: an exception that is no std::exception\r\n"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        Capture out(1);
+        Capture err(2);
+        const char* argv[] = {"prog"};
+        EXPECT_EQ(rec::run(rec::Conventions{}, 1, argv, c.body), 70);
+        out.restore();
+        err.restore();
+        EXPECT_EQ(err.text(), c.err);
+        EXPECT_EQ(out.text(), "");
+        EXPECT_EQ(slurp("fort.7"), "whole\r\n");
+        EXPECT_FALSE(rec::is_open(7));
+    }
 }
 
 TEST(Stops, VexlornStopLinesOnItsConsole) {
@@ -345,7 +383,7 @@ TEST(Stops, VexlornStopLinesOnItsConsole) {
         Capture out(1);
         Capture err(2);
         const char* argv[] = {"vexlorn", "AM"};
-        EXPECT_EQ(rec::run(rec::Program::Vexlorn, 2, argv, c.body), c.code);
+        EXPECT_EQ(rec::run(vexlorn::CONVENTIONS, 2, argv, c.body), c.code);
         out.restore();
         EXPECT_EQ(out.text(), c.console);
         EXPECT_EQ(err.text(), "");
@@ -363,7 +401,7 @@ TEST(Console, VexlornCarriageControl) {
     };
     for (const auto& c : cases) {
         Capture out(1);
-        begin(rec::Program::Vexlorn);
+        begin(vexlorn::CONVENTIONS);
         for (const auto& l : c.lines) rec::write_line(rec::CONSOLE, l);
         rec::finish();
         out.restore();
@@ -373,7 +411,7 @@ TEST(Console, VexlornCarriageControl) {
 
 TEST(Console, OtherProgramsWriteLinesWhole) {
     Capture out(1);
-    begin(rec::Program::Pivane);
+    begin(pivane::CONVENTIONS.record);
     rec::write_line(rec::CONSOLE, " Reading: x");
     rec::write_line(rec::CONSOLE, "1st");
     rec::finish();
@@ -386,7 +424,7 @@ TEST(Binary, ReadBytesAcrossTheBuffer) {
     std::string data(3 << 20, '\0');
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
     spit("big.bin", data);
-    begin(rec::Program::Pelimard);
+    begin(pelimard::CONVENTIONS.record);
     rec::open(11, "big.bin", rec::Way::Existing, rec::Form::Stream);
     std::string got(data.size() + 10, '\0');
     std::size_t a = rec::read_bytes(11, got.data(), 5);
@@ -408,7 +446,7 @@ TEST(Reading, OnlyTheCrOfALineEndIsDropped) {
     for (const auto& c : cases) {
         TempDir dir;
         spit("in.txt", c.file);
-        begin(rec::Program::Quadrix);
+        begin(quadrix::CONVENTIONS);
         rec::open(5, "in.txt", rec::Way::Existing);
         EXPECT_EQ(lines_of(5), c.lines);
         rec::finish();
@@ -419,7 +457,7 @@ TEST(Reading, OnlyTheCrOfALineEndIsDropped) {
 // holds, and a record written after reading ends the file.
 TEST(OneChannel, WrittenRewoundAndReadAsAScratchFile) {
     TempDir dir;
-    begin(rec::Program::Pivane);
+    begin(pivane::CONVENTIONS.record);
     rec::open(12, "pivanemd.scr", rec::Way::Temporary, rec::Form::Text, rec::Ask::Full);
     for (const char* l : {"&NT LEG=1,2 /", "&NT LEG=3,4 /", "&NT LEG=5,6 /"}) rec::write_line(12, l);
     rec::rewind(12);
@@ -439,7 +477,7 @@ TEST(OneChannel, ReadingAfterWritingAndWritingAfterReading) {
     TempDir dir;
     spit("f.txt", "a\r\nb\r\nc\r\nd\r\ne\r\n");
     spit("g.txt", "a\r\nb\r\nc\r\nd\r\ne\r\n");
-    begin(rec::Program::Pelimard);
+    begin(pelimard::CONVENTIONS.record);
     std::string_view line;
     // Written first: the old records after the new ones are gone.
     rec::open(20, "f.txt");
@@ -464,7 +502,7 @@ TEST(OneChannel, ClosedAndOpenedAgainOnAnotherFile) {
     TempDir dir;
     spit("first.txt", "f1\r\nf2\r\n");
     spit("second.txt", "s1\r\ns2\r\n");
-    begin(rec::Program::Pivane);
+    begin(pivane::CONVENTIONS.record);
     std::string_view line;
     ASSERT_EQ(rec::open(11, "first.txt", rec::Way::Existing, rec::Form::Text, rec::Ask::Full), 0);
     ASSERT_EQ(rec::read_line(11, rec::Ask::Full, line), 0);
@@ -502,7 +540,7 @@ TEST(Console, VexlornPromptAndTheLinesAroundIt) {
         TempDir dir;
         Feed in(c.answers);
         Capture out(1);
-        begin(rec::Program::Vexlorn);  // no argument to take
+        begin(vexlorn::CONVENTIONS);  // no argument to take
         for (const auto& l : c.before) rec::write_line(rec::CONSOLE, l);
         rec::open(10, "");
         for (const auto& l : c.after) rec::write_line(rec::CONSOLE, l);
@@ -518,7 +556,7 @@ TEST(Console, VexlornStopLineAfterAPrompt) {
     Feed in("x.txt\n");
     Capture out(1);
     const char* argv[] = {"vexlorn"};
-    EXPECT_EQ(rec::run(rec::Program::Vexlorn, 1, argv, []() -> int {
+    EXPECT_EQ(rec::run(vexlorn::CONVENTIONS, 1, argv, []() -> int {
                   rec::open(10, " ");
                   rec::stop(13);
               }),
@@ -531,16 +569,16 @@ TEST(Console, VexlornStopLineAfterAPrompt) {
 // written before a stop or an unhandled failure comes before its line.
 TEST(Console, StandardOutputComesOutBeforeTheErrorStream) {
     struct Case {
-        rec::Program prog;
+        rec::Conventions prog;
         const char* line;
         bool stop;  // a numeric stop; otherwise a missing file opened without a status
         std::string both;
     } cases[] = {
-        {rec::Program::Pivane, "File: x does not exist. Abnormal Stop!", true,
+        {pivane::CONVENTIONS.record, "File: x does not exist. Abnormal Stop!", true,
          "File: x does not exist. Abnormal Stop!\r\n17\r\n"},
-        {rec::Program::Quadrix, "progress", false,
+        {quadrix::CONVENTIONS, "progress", false,
          "progress\r\nrun-time failure 29: file not found, channel 5, file DIR/absent\r\n"},
-        {rec::Program::Vexlorn, " READ STATION DATA", false,
+        {vexlorn::CONVENTIONS, " READ STATION DATA", false,
          "READ STATION DATA\rrun-time failure 602: file not found, channel 5, file DIR/absent\r\n"},
     };
     for (const auto& c : cases) {
@@ -576,13 +614,13 @@ TEST(Console, StandardOutputComesOutBeforeTheErrorStream) {
 TEST(Reading, ARefusedReadIsNoEndOfFile) {
     if (::access("/proc/self/mem", R_OK) != 0) GTEST_SKIP();
     TempDir dir;
-    begin(rec::Program::Pivane);
+    begin(pivane::CONVENTIONS.record);
     ASSERT_EQ(rec::open(11, "/proc/self/mem", rec::Way::Existing, rec::Form::Text, rec::Ask::Full), 0);
     std::string_view line;
     EXPECT_EQ(rec::read_line(11, rec::Ask::Full, line), 39);
     EXPECT_EQ(rec::last_failure().number, 39);
     rec::finish();
-    begin(rec::Program::Pelimard);
+    begin(pelimard::CONVENTIONS.record);
     rec::open(11, "/proc/self/mem", rec::Way::Existing, rec::Form::Stream);
     Capture err(2);
     char bytes[4];

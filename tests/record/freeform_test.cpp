@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "vexlorn/conventions.hpp"
 #include "record/channel.hpp"
 #include "record/group.hpp"
 #include "support/fixtures.hpp"
@@ -175,7 +176,7 @@ TEST(FreeFormList, ArraysTakeOneValuePerElement) {
 }
 
 TEST(FreeFormList, AFailureEndsTheRunWhenTheReadAsksForNothing) {
-    rec::start(rec::Program::Vexlorn, 0, nullptr);
+    rec::start(vexlorn::CONVENTIONS, 0, nullptr);
     std::int32_t i = 0;
     const std::pair<const char*, int> cases[] = {{"", 24}, {"x", 59}, {"9999999999", 64}};
     for (const auto& [text, number] : cases) {
@@ -198,7 +199,7 @@ namespace {
 class FreeLines : public ::testing::Test {
 protected:
     TempDir dir;
-    void SetUp() override { rec::start(rec::Program::Probe, 0, nullptr); }
+    void SetUp() override { rec::start(rec::Conventions{}, 0, nullptr); }
     void TearDown() override { rec::finish(); }
     // The bytes of one statement written to a new file.
     std::string written(rec::Outs values) {

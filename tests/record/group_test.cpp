@@ -81,7 +81,7 @@ struct Line {
 class Groups : public ::testing::Test {
 protected:
     TempDir dir;
-    void SetUp() override { rec::start(rec::Program::Probe, 0, nullptr); }
+    void SetUp() override { rec::start(rec::Conventions{}, 0, nullptr); }
     void TearDown() override { rec::finish(); }
     void file(const std::string& bytes) {
         spit("groups.txt", bytes);

@@ -21,7 +21,7 @@ using rec::Template;
 class Io : public ::testing::Test {
 protected:
     fixtures::TempDir dir;
-    void SetUp() override { rec::start(rec::Program::Probe, 0, nullptr); }
+    void SetUp() override { rec::start(rec::Conventions{}, 0, nullptr); }
     void TearDown() override { rec::finish(); }
 
     // Writes through channel 20 and returns the file's bytes.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "pivane/conventions.hpp"
 #include "record/channel.hpp"
 #include "support/fixtures.hpp"
 
@@ -71,7 +72,7 @@ TEST(DiskFills, TheFileKeepsItsWholeRecordsOnly) {
         std::uint32_t status = 0;
         {
             SizeLimit limit(c.limit);
-            rec::start(rec::Program::Pivane, 0, nullptr);
+            rec::start(pivane::CONVENTIONS.record, 0, nullptr);
             try {
                 rec::open(13, "out.con");
                 for (int n = 1; n <= c.count; ++n) rec::write_line(13, record(n, c.len));

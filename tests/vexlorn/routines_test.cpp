@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+#include "vexlorn/conventions.hpp"
 #include "record/record.hpp"
 #include "skim_file.hpp"
 #include "vexlorn/vexlorn.hpp"
@@ -23,7 +24,7 @@ class Routines : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* argv[] = {"vexlorn", "AM"};
-        rec::start(rec::Program::Vexlorn, 2, argv);
+        rec::start(vexlorn::CONVENTIONS, 2, argv);
         r->period = 1;
         rec::open(vexlorn::CH_RPT, (d.path() / "report.txt").string(), rec::Way::OpenOrCreate, rec::Form::Text,
                   rec::Ask::Nothing, rec::Start::Empty);
