@@ -127,7 +127,7 @@ void read_keys(Run& r) {
     for (;;) {
         int st = rec::read(common::FILE_CHANNEL, T_KEYREC, rec::Ask::Full,
                            {rec::Text(key, KEY_LEN), rec::Text(value, VALUE_LEN)});
-        if (st == -1) break;
+        if (st == rec::failure::end_of_file) break;
         if (st > 0) fail(st);
         common::UPCASE(rec::Text(key, KEY_LEN));
         const std::string_view k(key, KEY_LEN);
@@ -177,7 +177,7 @@ void read_pcw(Run& r) {
     for (;;) {
         std::string_view line;
         int st = rec::read_line(common::FILE_CHANNEL, rec::Ask::Full, line);
-        if (st == -1) break;
+        if (st == rec::failure::end_of_file) break;
         if (st > 0) fail(st);
         // An entirely blank line holds no record; a line with anything on it
         // is a record, whatever its columns hold.

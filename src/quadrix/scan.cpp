@@ -6,6 +6,7 @@
 
 #include "quadrix/quadrix.hpp"
 #include "record/channel.hpp"
+#include "record/chars.hpp"
 #include "record/edit.hpp"
 #include "record/io.hpp"
 
@@ -79,7 +80,7 @@ float number(const ScanState& s, char (&text)[11]) {
 std::int32_t user_class(ScanState& s) {
     const std::string_view title = record(s);
     std::size_t end = 24;
-    while (end < RECLEN && title[end] >= '0' && title[end] <= '9') ++end;
+    while (end < RECLEN && rec::is_digit(title[end])) ++end;
     const std::size_t width = std::max<std::size_t>(end - 24, 1);
     std::int64_t v = 0;
     check(s, rec::scan_i(title.substr(24, width), 4, v));

@@ -24,14 +24,14 @@ constexpr std::size_t LINECOLS = 120;
 
 void read_nodes(Run& r) {
     rec::write(rec::CONSOLE, T_NODES_CON);
+    const std::string file = file_label(r, NODESFILE, CH_NODES);
     std::string_view line;
     int line_no = 0;
     while (next_record(CH_NODES, line, line_no)) {
         std::int32_t node = 0;
         float x = 0, y = 0;
         fields(CH_NODES, line, T_NODE, {node, x, y});
-        if (node < 1 || node > MAXNODE)
-            input_fault("NODE NUMBER", node, "1 TO 120001", file_label(r, NODESFILE, CH_NODES), line_no);
+        check_range("NODE NUMBER", node, 1, MAXNODE, file, line_no);
         r.XCOORD[node] = float(double(x) * double(r.UNITSR));
         r.YCOORD[node] = float(double(y) * double(r.UNITSR));
         r.highest_node = std::max(r.highest_node, node);
@@ -113,30 +113,29 @@ void code_routes(Run& r) {
                              {"CIRCULAR", rec::In::logical(g.CIRCULAR)},
                              {"TIMEFAC", rec::In(g.TIMEFAC)}}};
     const std::size_t p = std::size_t(r.period - 1);
+    const std::string file = file_label(r, TRANSITLINEFILE, CH_LINE);
     std::int32_t index = 0;
     for (;;) {
         g.MODE = 4;
         g.HEADWAY[p] = 30.0f;
         g.NAME.fill(' ');
         g.NODES.fill(0);
-        if (rec::read_group(CH_DUMMY, def, rec::Ask::EndOnly) == -1) break;
+        if (rec::read_group(CH_DUMMY, def, rec::Ask::EndOnly) == rec::failure::end_of_file) break;
         rec::write(CH_RPT, T_READING, {g.MODE, rec::Text(g.NAME)});
 
         auto fault = [&](std::string_view what, std::int64_t v, std::string_view range) {
             std::string name(rec::trim_right(std::string_view(g.NAME.data(), g.NAME.size())));
             if (name.empty()) name = "WITHOUT NAME";
-            input_fault(std::string(what) + " OF TRANSIT LINE " + name, v, range,
-                        file_label(r, TRANSITLINEFILE, CH_LINE));
+            input_fault(std::string(what) + " OF TRANSIT LINE " + name, v, range, file);
         };
         if (g.MODE < 1 || g.MODE > r.MAXMODE) fault("MODE", g.MODE, "1 TO MAXMODE");
         if (g.HEADWAY[p] == 0.0f) continue;
-        if (index >= MAXLINES)
-            input_fault("COUNT OF LINES WITH SERVICE", index + 1, "1 TO 1000", file_label(r, TRANSITLINEFILE, CH_LINE));
+        check_range("COUNT OF LINES WITH SERVICE", index + 1, 1, MAXLINES, file);
         const std::int32_t code = 1000 * g.MODE + index;
         ++index;
         for (const std::int32_t n : g.NODES) {
             if (n <= 0) continue;
-            if (n > MAXNODE) fault("NODE NUMBER", n, "1 TO 120001");
+            if (n > MAXNODE) fault("NODE NUMBER", n, bounds(1, MAXNODE));
             std::int32_t& at = r.NODELINE[n];
             if (at == 0 || r.MODEPRIORITY[g.MODE] <= r.MODEPRIORITY[at / 1000]) at = code;
         }

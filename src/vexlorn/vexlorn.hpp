@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "record/channel.hpp"  // before values.hpp: rec::Form::Text would shadow rec::Text
+#include "record/channel.hpp"
 #include "record/values.hpp"
 
 namespace rec {
@@ -181,6 +181,11 @@ void both(const rec::Template& t, rec::Outs values = {});
 // line (0: no line), on the console and in the report, then the abnormal end.
 [[noreturn]] void input_fault(std::string_view what, std::int64_t value, std::string_view range,
                               std::string_view file, int line = 0);
+// The range of such a message: "LO TO HI".
+std::string bounds(std::int64_t lo, std::int64_t hi);
+// The input fault for a value outside lo to hi; nothing for a value within.
+void check_range(std::string_view what, std::int64_t value, std::int64_t lo, std::int64_t hi,
+                 std::string_view file, int line = 0);
 // The name of an input for messages: its name in TRANSIT.MAS, or the file
 // the channel was opened on.
 std::string file_label(const Run& r, int slot, int channel);

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "record/channel.hpp"  // before values.hpp: Form::Text and rec::Text
 #include "common/derr.hpp"
+#include "record/channel.hpp"
 #include "support/fixtures.hpp"
 
 using fixtures::Capture;

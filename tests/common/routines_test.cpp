@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "record/channel.hpp"  // before values.hpp: Form::Text and rec::Text
 #include "common/routines.hpp"
+#include "record/channel.hpp"
 #include "support/fixtures.hpp"
 
 using fixtures::Capture;

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             bool ended = false;
             read_all(v, [&](const rec::Template& t, rec::Ins vars) {
                 const int st = rec::read(11, t, rec::Ask::Full, vars);
-                if (st == -1) ended = true;
+                if (st == rec::failure::end_of_file) ended = true;
                 return st;
             });
             if (ended) break;
