@@ -11,11 +11,13 @@
 
 namespace pivane {
 
+const rec::Template T_KEYREC{"A29, A120"};
+const rec::Template T_PCW{"I5, 4I6"};
+
 namespace {
 
 const rec::Template T_USAGE{"\"Usage: PIVANE2\", /"};
 const rec::Template T_BANNER{"/, A, /, A, /"};
-const rec::Template T_KEYREC{"A29, A120"};
 const rec::Template T_WALKSPD{"F3.1"};
 const rec::Template T_AVGWALK{"F5.3"};
 const rec::Template T_ZONESA{"I4"};
@@ -28,7 +30,6 @@ const rec::Template T_LIST_SPD{"\" WalkSpeed = \", F3.1"};
 const rec::Template T_LIST_AVG{"\" AvgWalkDistance = \", F5.3"};
 const rec::Template T_LIST_ZON{"\" Zonesa = \", I4"};
 const rec::Template T_LIST_MIN{"\" Min PCW = \", I3"};
-const rec::Template T_PCW{"I5, 4I6"};
 const rec::Template T_ECHO_TITLE{"/, /, A"};
 const rec::Template T_ECHO_HEAD{"A5, 4A10"};
 const rec::Template T_ECHO_ROW{"I5, 4I10"};

@@ -7,10 +7,11 @@
 
 namespace vexlorn {
 
+const rec::Template T_NODE{"I6, 2F10.2"};
+
 namespace {
 
 const rec::Template T_NODES_CON{"/, \" VEXLORN PROGRAM\", /, /, \" READ COORDINATES\""};
-const rec::Template T_NODE{"I6, 2F10.2"};
 const rec::Template T_NEXT{"/, \" NEXT NODE: \", I6"};
 const rec::Template T_LINES_CON{"\" READ TRANSIT LINE\""};
 const rec::Template T_A{"A"};
@@ -83,35 +84,32 @@ void rewrite_line_file(Run&) {
     rec::rewind(CH_DUMMY);
 }
 
+rec::GroupDef line_group(LineGroup& g) {
+    return {"LINE",
+            {{"MODE", rec::In(g.MODE)},
+             {"ONEWAY", rec::In::logical(g.ONEWAY)},
+             {"NAME", rec::In(rec::Text(g.NAME))},
+             {"LONGNAME", rec::In(rec::Text(g.LONGNAME))},
+             {"HEADWAY", rec::In(std::span<float>(g.HEADWAY))},
+             {"XYSPEED", rec::In(g.XYSPEED)},
+             {"OPERATOR", rec::In(g.OPERATOR)},
+             {"NODES", rec::In(std::span<std::int32_t>(g.NODES))},
+             {"USERA1", rec::In(rec::Text(g.USERA1))},
+             {"USERA2", rec::In(rec::Text(g.USERA2))},
+             {"USERA3", rec::In(rec::Text(g.USERA3))},
+             {"USERA4", rec::In(rec::Text(g.USERA4))},
+             {"CIRCULAR", rec::In::logical(g.CIRCULAR)},
+             {"TIMEFAC", rec::In(g.TIMEFAC)}}};
+}
+
 void code_routes(Run& r) {
-    struct LineGroup {
-        std::int32_t MODE = 0, ONEWAY = 0, XYSPEED = 0, OPERATOR = 0, CIRCULAR = 0;
-        std::array<char, 20> NAME{}, USERA1{}, USERA2{}, USERA3{}, USERA4{};
-        std::array<char, 50> LONGNAME{};
-        std::array<float, 3> HEADWAY{};
-        float TIMEFAC = 0;
-        std::array<std::int32_t, LINENODES> NODES{};
-    } g;
+    LineGroup g;
     g.USERA1.fill(' ');
     g.USERA2.fill(' ');
     g.USERA3.fill(' ');
     g.USERA4.fill(' ');
     g.LONGNAME.fill(' ');
-    const rec::GroupDef def{"LINE",
-                            {{"MODE", rec::In(g.MODE)},
-                             {"ONEWAY", rec::In::logical(g.ONEWAY)},
-                             {"NAME", rec::In(rec::Text(g.NAME))},
-                             {"LONGNAME", rec::In(rec::Text(g.LONGNAME))},
-                             {"HEADWAY", rec::In(std::span<float>(g.HEADWAY))},
-                             {"XYSPEED", rec::In(g.XYSPEED)},
-                             {"OPERATOR", rec::In(g.OPERATOR)},
-                             {"NODES", rec::In(std::span<std::int32_t>(g.NODES))},
-                             {"USERA1", rec::In(rec::Text(g.USERA1))},
-                             {"USERA2", rec::In(rec::Text(g.USERA2))},
-                             {"USERA3", rec::In(rec::Text(g.USERA3))},
-                             {"USERA4", rec::In(rec::Text(g.USERA4))},
-                             {"CIRCULAR", rec::In::logical(g.CIRCULAR)},
-                             {"TIMEFAC", rec::In(g.TIMEFAC)}}};
+    const rec::GroupDef def = line_group(g);
     const std::size_t p = std::size_t(r.period - 1);
     const std::string file = file_label(r, TRANSITLINEFILE, CH_LINE);
     std::int32_t index = 0;
