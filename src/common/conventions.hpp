@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "record/channel.hpp"  // before values.hpp: Form::Text and rec::Text
 #include "common/derr.hpp"
+#include "record/channel.hpp"
 
 namespace common {
 

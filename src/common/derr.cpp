@@ -1,6 +1,5 @@
 // The fatal-error reporter: one fixed message for a code on the console and
 // in the error log fort.25, then the numeric stop 17.
-#include "record/channel.hpp"  // before values.hpp: Form::Text and rec::Text
 #include "common/derr.hpp"
 #include "common/conventions.hpp"
 
@@ -10,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "record/channel.hpp"
 #include "record/io.hpp"
 #include "record/template.hpp"
 

@@ -1,6 +1,5 @@
 // The shared routine library: text helpers, travel measures, the input-file
 // openers under the current file name, and the date-time stamp.
-#include "record/channel.hpp"  // before values.hpp: Form::Text and rec::Text
 #include "common/routines.hpp"
 
 #include <algorithm>
@@ -9,6 +8,8 @@
 
 #include "common/conventions.hpp"
 #include "common/derr.hpp"
+#include "record/channel.hpp"
+#include "record/chars.hpp"
 #include "record/io.hpp"
 #include "record/template.hpp"
 
@@ -119,13 +120,11 @@ int run(const Conventions& c, int argc, const char* const* argv, int (*body)()) 
 // ---- texts ------------------------------------------------------------------
 
 void UPCASE(rec::Text t) {
-    for (char& c : t)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    for (char& c : t) c = rec::upper(c);
 }
 
 void DOWNCASE(rec::Text t) {
-    for (char& c : t)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    for (char& c : t) c = rec::lower(c);
 }
 
 void CLEARSTR(rec::Text t) { std::fill(t.begin(), t.end(), ' '); }

@@ -7,6 +7,7 @@
 #include "common/derr.hpp"
 #include "common/routines.hpp"
 #include "pelimard/pelimard.hpp"
+#include "record/channel.hpp"
 #include "record/io.hpp"
 
 namespace pelimard {
@@ -151,7 +152,7 @@ void read_control_file(Run& t) {
     for (;;) {
         const int st = rec::read(IUNIT, T_CTLLINE, rec::Ask::Full, {rec::Text(line, CTLLINE_LEN)});
         L().ioerr = st;
-        if (st == -1) break;
+        if (st == rec::failure::end_of_file) break;
         if (st > 0) derr();
         common::UPCASE(rec::Text(line, CTLLINE_LEN));
         const std::string_view text(line, CTLLINE_LEN);

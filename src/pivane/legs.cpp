@@ -104,7 +104,7 @@ void read_legs(Run& r) {
     r.nlines = 0;
     for (;;) {
         st = rec::read(common::FILE_CHANNEL, T_LINE, rec::Ask::Full, {line});
-        if (st == -1) break;
+        if (st == rec::failure::end_of_file) break;
         if (st > 0) fail(st);
         ++r.nlines;
         if (r.nlines % 1000 == 0) both(T_COUNT, {r.nlines});
@@ -136,7 +136,7 @@ void file_connectors(Run& r) {
     const rec::GroupDef nt = nt_group(g);
     for (;;) {
         const int st = rec::read_group(SCRATCH, nt, rec::Ask::Full);
-        if (st == -1) break;
+        if (st == rec::failure::end_of_file) break;
         if (st > 0) fail(st);
         const std::int32_t z = g.LEG[0];
         if (z <= r.ZONESA) {

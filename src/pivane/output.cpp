@@ -25,7 +25,6 @@ const rec::Template T_RECORD{
     "\"NT LEG=\", I5, \"-\", I5, \" MODE=\", I2, \" COST=\", F5.2, \" DIST=\", F5.2, \" ONEWAY=\", L1"};
 const rec::Template T_PT{"\";;<<PT>>;;\""};
 const rec::Template T_A75{"A75"};
-const rec::Template T_PCW{"I5, 4I6"};
 const rec::Template T_STAMP{"/, /, A"};
 const rec::Template T_STOP{"\"Program normal stop.\""};
 

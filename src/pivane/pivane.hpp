@@ -101,6 +101,8 @@ struct Run {
 };
 
 // ---- run start, keys and percent-walk table ----
+extern const rec::Template T_KEYREC;   // a record of the master key file: key, value
+extern const rec::Template T_PCW;      // a row of the percent-walk table: zone, four percentages
 int main_sequence();
 void check_command_line();
 void open_run_log();

@@ -11,11 +11,13 @@
 
 namespace pivane {
 
+const rec::Template T_KEYREC{"A29, A120"};
+const rec::Template T_PCW{"I5, 4I6"};
+
 namespace {
 
 const rec::Template T_USAGE{"\"Usage: PIVANE2\", /"};
 const rec::Template T_BANNER{"/, A, /, A, /"};
-const rec::Template T_KEYREC{"A29, A120"};
 const rec::Template T_WALKSPD{"F3.1"};
 const rec::Template T_AVGWALK{"F5.3"};
 const rec::Template T_ZONESA{"I4"};
@@ -28,7 +30,6 @@ const rec::Template T_LIST_SPD{"\" WalkSpeed = \", F3.1"};
 const rec::Template T_LIST_AVG{"\" AvgWalkDistance = \", F5.3"};
 const rec::Template T_LIST_ZON{"\" Zonesa = \", I4"};
 const rec::Template T_LIST_MIN{"\" Min PCW = \", I3"};
-const rec::Template T_PCW{"I5, 4I6"};
 const rec::Template T_ECHO_TITLE{"/, /, A"};
 const rec::Template T_ECHO_HEAD{"A5, 4A10"};
 const rec::Template T_ECHO_ROW{"I5, 4I10"};
@@ -124,7 +125,7 @@ void read_keys(Run& r) {
     for (;;) {
         int st = rec::read(common::FILE_CHANNEL, T_KEYREC, rec::Ask::Full,
                            {rec::Text(key, KEY_LEN), rec::Text(value, VALUE_LEN)});
-        if (st == -1) break;
+        if (st == rec::failure::end_of_file) break;
         if (st > 0) fail(st);
         common::UPCASE(rec::Text(key, KEY_LEN));
         const std::string_view k(key, KEY_LEN);
@@ -174,7 +175,7 @@ void read_pcw(Run& r) {
     for (;;) {
         std::string_view line;
         int st = rec::read_line(common::FILE_CHANNEL, rec::Ask::Full, line);
-        if (st == -1) break;
+        if (st == rec::failure::end_of_file) break;
         if (st > 0) fail(st);
         // An entirely blank line holds no record; a line with anything on it
         // is a record, whatever its columns hold.

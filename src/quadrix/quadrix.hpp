@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "record/channel.hpp"
+#include "record/group.hpp"
+#include "record/template.hpp"
 #include "record/values.hpp"
 
 namespace quadrix {
@@ -134,6 +136,9 @@ int main_sequence();
 
 // Control groups FILES and PARMS; a missing group ends the run with a message.
 void read_controls(Run& r);
+// The control groups over the settings of `s`.
+rec::GroupDef files_group(Settings& s);
+rec::GroupDef parms_group(Settings& s);
 // The print files, as existing files.
 void open_inputs(Run& r);
 // The six outputs, emptied as they are opened, in their fixed order: the
@@ -141,6 +146,9 @@ void open_inputs(Run& r);
 void open_outputs(Run& r);
 
 // ---- the scan ------------------------------------------------------------------
+// The fields of a row of a line table and of a node table of a print file.
+extern const rec::Template T_LINE_FIELDS;
+extern const rec::Template T_NODE_FIELDS;
 void scan_print_file(Run& r, int period, int channel);
 // Scanner state as at the start of a print file.
 void start_print_file(Run& r, int period, int channel);

@@ -6,19 +6,21 @@
 
 #include "quadrix/quadrix.hpp"
 #include "record/channel.hpp"
+#include "record/chars.hpp"
 #include "record/edit.hpp"
 #include "record/io.hpp"
 
 namespace quadrix {
+
+const rec::Template T_LINE_FIELDS{"A14, 3I4, TR3, 2F9.2, A11, A11, A8"};
+const rec::Template T_NODE_FIELDS{"I7, 3F12.2"};
 
 namespace {
 
 const rec::Template T_RECORD{"A100"};
 const rec::Template T_SECTION_END{"A100, /"};
 const rec::Template T_EMPTY{""};
-const rec::Template T_LINE_ROW{"A14, 3I4, TR3, 2F9.2, A11, A11, A8"};
 const rec::Template T_CLASS_ROW{"TR14, I4, TR29, A11"};
-const rec::Template T_NODE_ROW{"I7, 3F12.2"};
 const rec::Template T_BLOCK_NAME{"A14"};
 const rec::Template T_PERIOD_END{"/, \"END OF PEIORD \", I1"};
 const rec::Template T_NUMBER{"F11.0"};
@@ -79,7 +81,7 @@ float number(const ScanState& s, char (&text)[11]) {
 std::int32_t user_class(ScanState& s) {
     const std::string_view title = record(s);
     std::size_t end = 24;
-    while (end < RECLEN && title[end] >= '0' && title[end] <= '9') ++end;
+    while (end < RECLEN && rec::is_digit(title[end])) ++end;
     const std::size_t width = std::max<std::size_t>(end - 24, 1);
     std::int64_t v = 0;
     check(s, rec::scan_i(title.substr(24, width), 4, v));
@@ -164,7 +166,7 @@ void scan_line_table(Run& r) {
     drop_commas(work + 29, 9);
     drop_commas(work + 38, 9);
     char pass[11], dist[11], hours[11];
-    check(s, rec::read_internal(std::string_view(work, RECLEN), T_LINE_ROW, rec::Ask::Full,
+    check(s, rec::read_internal(std::string_view(work, RECLEN), T_LINE_FIELDS, rec::Ask::Full,
                                 {rec::Text(row.Name), row.Mode, row.Op, row.Stp, row.Distance, row.Time,
                                  rec::Text(pass), rec::Text(dist), rec::Text(hours)}));
     if (row.Mode < 1 || row.Mode > MAXMODE)
@@ -251,7 +253,7 @@ void scan_line_volumes(Run& r) {
     drop_commas(work + 19, 12);
     drop_commas(work + 31, 12);
     NodeRow row;
-    check(s, rec::read_internal(std::string_view(work, RECLEN), T_NODE_ROW, rec::Ask::Full,
+    check(s, rec::read_internal(std::string_view(work, RECLEN), T_NODE_FIELDS, rec::Ask::Full,
                                 {row.Node, row.On, row.Off, row.Vol}));
     if (row.Node == 0) {
         // The closing row ends the block and adds nothing.
@@ -261,7 +263,7 @@ void scan_line_volumes(Run& r) {
     if (s.node_rows == MAXNODE)
         beyond_limit(s, "more than 400 node rows in line block " + std::to_string(s.blocks));
     r.NODEVOLS[s.blocks - 1].row[s.period - 1][s.node_rows++] = row;
-    rec::write(CH_LIST_VOLS, T_NODE_ROW, {row.Node, row.On, row.Off, row.Vol});
+    rec::write(CH_LIST_VOLS, T_NODE_FIELDS, {row.Node, row.On, row.Off, row.Vol});
 }
 
 }  // namespace quadrix

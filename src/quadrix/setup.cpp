@@ -40,18 +40,25 @@ void halt(std::string_view message) {
     throw rec::RunEnd{1};
 }
 
+rec::GroupDef files_group(Settings& s) {
+    return {"FILES",
+            {{"FILEI", rec::In::texts(&s.FILEI[0][0], FILELEN, 2)},
+             {"KESTRA", rec::In(rec::Text(s.KESTRA))},
+             {"TRNROUTE", rec::In(rec::Text(s.TRNROUTE))},
+             {"TRNXFER", rec::In(rec::Text(s.TRNXFER))}}};
+}
+
+rec::GroupDef parms_group(Settings& s) {
+    return {"PARMS",
+            {{"TITLE", rec::In(rec::Text(s.TITLE))},
+             {"PERIOD", rec::In(s.PERIOD)},
+             {"USERCLASS", rec::In(s.USERCLASS)},
+             {"ROUTE", rec::In(s.ROUTE)}}};
+}
+
 void read_controls(Run& r) {
-    Settings& s = r.set;
-    const rec::GroupDef files{"FILES",
-                              {{"FILEI", rec::In::texts(&s.FILEI[0][0], FILELEN, 2)},
-                               {"KESTRA", rec::In(rec::Text(s.KESTRA))},
-                               {"TRNROUTE", rec::In(rec::Text(s.TRNROUTE))},
-                               {"TRNXFER", rec::In(rec::Text(s.TRNXFER))}}};
-    const rec::GroupDef parms{"PARMS",
-                              {{"TITLE", rec::In(rec::Text(s.TITLE))},
-                               {"PERIOD", rec::In(s.PERIOD)},
-                               {"USERCLASS", rec::In(s.USERCLASS)},
-                               {"ROUTE", rec::In(s.ROUTE)}}};
+    const rec::GroupDef files = files_group(r.set);
+    const rec::GroupDef parms = parms_group(r.set);
     // The groups stand in this order; the second read goes on where the
     // first one stopped.
     if (rec::read_group(CH_CONTROL, files, rec::Ask::EndOnly) != 0)

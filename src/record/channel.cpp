@@ -260,7 +260,7 @@ Chan& use(int channel) {
 
 std::string_view describe_failure(int number) {
     switch (number) {
-    case -1: return "end of file";
+    case failure::end_of_file: return "end of file";
     case failure::access_denied: return "access to the file denied";
     case failure::group_syntax: return "syntax error in a keyword group";
     case failure::group_too_many: return "too many values for a keyword-group key";

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "channel.hpp"
+#include "chars.hpp"
 
 namespace rec {
 namespace {
@@ -418,8 +419,6 @@ private:
     std::string big_;
     std::string_view view_;
 };
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Nothing but an optional sign and an optional point: reads as 0.
 bool empty_number(std::string_view s) {

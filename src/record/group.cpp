@@ -17,6 +17,7 @@
 #include <limits>
 #include <string>
 
+#include "chars.hpp"
 #include "edit.hpp"
 
 namespace rec {
@@ -24,13 +25,8 @@ namespace {
 
 // ---- characters ----------------------------------------------------------------
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_alnum(char c) { return is_letter(c) || is_digit(c); }
 bool is_group_end(char c) { return c == '/' || c == '&' || c == '$'; }
 bool is_quote(char c) { return c == '\'' || c == '"'; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool equal_nocase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

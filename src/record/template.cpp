@@ -3,10 +3,11 @@
 
 #include <stdexcept>
 
+#include "chars.hpp"
+
 namespace rec {
 namespace {
 
-constexpr int MAX_DEPTH = 16;        // nesting of parenthesised groups
 constexpr int MAX_NUMBER = 1000000;  // counts, widths, decimals, moves
 
 class Parser {
@@ -32,9 +33,8 @@ private:
     bool at_end() const { return p_ >= s_.size(); }
     char peek() const { return at_end() ? '\0' : s_[p_]; }
     void skip_blanks() {
-        while (!at_end() && (s_[p_] == ' ' || s_[p_] == '\t')) ++p_;
+        while (!at_end() && is_blank(s_[p_])) ++p_;
     }
-    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
     int number() {
         if (!is_digit(peek())) fail("number expected");
@@ -144,7 +144,7 @@ private:
     }
 
     void group(int depth, int repeat) {
-        if (depth + 1 > MAX_DEPTH) fail("groups nested too deeply");
+        if (depth + 1 > MAX_GROUP_DEPTH) fail("groups nested too deeply");
         ++p_;  // '('
         const std::size_t begin = out_.size();
         Item b;

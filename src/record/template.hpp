@@ -17,6 +17,9 @@
 
 namespace rec {
 
+// Deepest nesting of parenthesised groups that a template may have.
+constexpr int MAX_GROUP_DEPTH = 16;
+
 enum class ItemType : std::uint8_t { Literal, A, I, F, L, TR, Slash, GroupBegin, GroupEnd };
 
 struct Item {
@@ -122,7 +125,7 @@ private:
     std::size_t pos_ = 0;
     int left_ = 0;              // repetitions left of the current item
     const Item* item_ = nullptr;
-    Frame stack_[16];
+    Frame stack_[MAX_GROUP_DEPTH];
     int depth_ = 0;
     bool data_since_revert_ = false;
 };

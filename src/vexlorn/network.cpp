@@ -7,10 +7,11 @@
 
 namespace vexlorn {
 
+const rec::Template T_NODE{"I6, 2F10.2"};
+
 namespace {
 
 const rec::Template T_NODES_CON{"/, \" VEXLORN PROGRAM\", /, /, \" READ COORDINATES\""};
-const rec::Template T_NODE{"I6, 2F10.2"};
 const rec::Template T_NEXT{"/, \" NEXT NODE: \", I6"};
 const rec::Template T_LINES_CON{"\" READ TRANSIT LINE\""};
 const rec::Template T_A{"A"};
@@ -24,14 +25,14 @@ constexpr std::size_t LINECOLS = 120;
 
 void read_nodes(Run& r) {
     rec::write(rec::CONSOLE, T_NODES_CON);
+    const std::string file = file_label(r, NODESFILE, CH_NODES);
     std::string_view line;
     int line_no = 0;
     while (next_record(CH_NODES, line, line_no)) {
         std::int32_t node = 0;
         float x = 0, y = 0;
         fields(CH_NODES, line, T_NODE, {node, x, y});
-        if (node < 1 || node > MAXNODE)
-            input_fault("NODE NUMBER", node, "1 TO 120001", file_label(r, NODESFILE, CH_NODES), line_no);
+        check_range("NODE NUMBER", node, 1, MAXNODE, file, line_no);
         r.XCOORD[node] = float(double(x) * double(r.UNITSR));
         r.YCOORD[node] = float(double(y) * double(r.UNITSR));
         r.highest_node = std::max(r.highest_node, node);
@@ -83,60 +84,56 @@ void rewrite_line_file(Run&) {
     rec::rewind(CH_DUMMY);
 }
 
+rec::GroupDef line_group(LineGroup& g) {
+    return {"LINE",
+            {{"MODE", rec::In(g.MODE)},
+             {"ONEWAY", rec::In::logical(g.ONEWAY)},
+             {"NAME", rec::In(rec::Text(g.NAME))},
+             {"LONGNAME", rec::In(rec::Text(g.LONGNAME))},
+             {"HEADWAY", rec::In(std::span<float>(g.HEADWAY))},
+             {"XYSPEED", rec::In(g.XYSPEED)},
+             {"OPERATOR", rec::In(g.OPERATOR)},
+             {"NODES", rec::In(std::span<std::int32_t>(g.NODES))},
+             {"USERA1", rec::In(rec::Text(g.USERA1))},
+             {"USERA2", rec::In(rec::Text(g.USERA2))},
+             {"USERA3", rec::In(rec::Text(g.USERA3))},
+             {"USERA4", rec::In(rec::Text(g.USERA4))},
+             {"CIRCULAR", rec::In::logical(g.CIRCULAR)},
+             {"TIMEFAC", rec::In(g.TIMEFAC)}}};
+}
+
 void code_routes(Run& r) {
-    struct LineGroup {
-        std::int32_t MODE = 0, ONEWAY = 0, XYSPEED = 0, OPERATOR = 0, CIRCULAR = 0;
-        std::array<char, 20> NAME{}, USERA1{}, USERA2{}, USERA3{}, USERA4{};
-        std::array<char, 50> LONGNAME{};
-        std::array<float, 3> HEADWAY{};
-        float TIMEFAC = 0;
-        std::array<std::int32_t, LINENODES> NODES{};
-    } g;
+    LineGroup g;
     g.USERA1.fill(' ');
     g.USERA2.fill(' ');
     g.USERA3.fill(' ');
     g.USERA4.fill(' ');
     g.LONGNAME.fill(' ');
-    const rec::GroupDef def{"LINE",
-                            {{"MODE", rec::In(g.MODE)},
-                             {"ONEWAY", rec::In::logical(g.ONEWAY)},
-                             {"NAME", rec::In(rec::Text(g.NAME))},
-                             {"LONGNAME", rec::In(rec::Text(g.LONGNAME))},
-                             {"HEADWAY", rec::In(std::span<float>(g.HEADWAY))},
-                             {"XYSPEED", rec::In(g.XYSPEED)},
-                             {"OPERATOR", rec::In(g.OPERATOR)},
-                             {"NODES", rec::In(std::span<std::int32_t>(g.NODES))},
-                             {"USERA1", rec::In(rec::Text(g.USERA1))},
-                             {"USERA2", rec::In(rec::Text(g.USERA2))},
-                             {"USERA3", rec::In(rec::Text(g.USERA3))},
-                             {"USERA4", rec::In(rec::Text(g.USERA4))},
-                             {"CIRCULAR", rec::In::logical(g.CIRCULAR)},
-                             {"TIMEFAC", rec::In(g.TIMEFAC)}}};
+    const rec::GroupDef def = line_group(g);
     const std::size_t p = std::size_t(r.period - 1);
+    const std::string file = file_label(r, TRANSITLINEFILE, CH_LINE);
     std::int32_t index = 0;
     for (;;) {
         g.MODE = 4;
         g.HEADWAY[p] = 30.0f;
         g.NAME.fill(' ');
         g.NODES.fill(0);
-        if (rec::read_group(CH_DUMMY, def, rec::Ask::EndOnly) == -1) break;
+        if (rec::read_group(CH_DUMMY, def, rec::Ask::EndOnly) == rec::failure::end_of_file) break;
         rec::write(CH_RPT, T_READING, {g.MODE, rec::Text(g.NAME)});
 
         auto fault = [&](std::string_view what, std::int64_t v, std::string_view range) {
             std::string name(rec::trim_right(std::string_view(g.NAME.data(), g.NAME.size())));
             if (name.empty()) name = "WITHOUT NAME";
-            input_fault(std::string(what) + " OF TRANSIT LINE " + name, v, range,
-                        file_label(r, TRANSITLINEFILE, CH_LINE));
+            input_fault(std::string(what) + " OF TRANSIT LINE " + name, v, range, file);
         };
         if (g.MODE < 1 || g.MODE > r.MAXMODE) fault("MODE", g.MODE, "1 TO MAXMODE");
         if (g.HEADWAY[p] == 0.0f) continue;
-        if (index >= MAXLINES)
-            input_fault("COUNT OF LINES WITH SERVICE", index + 1, "1 TO 1000", file_label(r, TRANSITLINEFILE, CH_LINE));
+        check_range("COUNT OF LINES WITH SERVICE", index + 1, 1, MAXLINES, file);
         const std::int32_t code = 1000 * g.MODE + index;
         ++index;
         for (const std::int32_t n : g.NODES) {
             if (n <= 0) continue;
-            if (n > MAXNODE) fault("NODE NUMBER", n, "1 TO 120001");
+            if (n > MAXNODE) fault("NODE NUMBER", n, bounds(1, MAXNODE));
             std::int32_t& at = r.NODELINE[n];
             if (at == 0 || r.MODEPRIORITY[g.MODE] <= r.MODEPRIORITY[at / 1000]) at = code;
         }

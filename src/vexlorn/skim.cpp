@@ -28,8 +28,7 @@ void read_skim_header(Run& r) {
     rec::read_binary(CH_SKIM, rec::Ask::Nothing,
                      {rec::In::texts(names.data(), 8, 110), rec::In(std::span<std::int16_t>(w))});
     r.zone_count = w[0];
-    if (r.zone_count < 1 || r.zone_count > MAXZONE)
-        input_fault("ZONE COUNT OF SKIM FILE", r.zone_count, "1 TO 9001", skim_label(r));
+    check_range("ZONE COUNT OF SKIM FILE", r.zone_count, 1, MAXZONE, skim_label(r));
     r.table_mask = w[21];
 }
 
@@ -55,10 +54,10 @@ void INTAB(Run& r, int channel, std::span<std::int32_t> row, std::int16_t zone, 
         rec::BinaryRead rd(channel, rec::Ask::EndOnly);
         if (rd.item(rec::In(w))) {
             if (w < 2 || w > ROWWORDS)
-                input_fault("WORD COUNT OF SKIM RECORD", w, "2 TO 1200", skim_label(r));
+                input_fault("WORD COUNT OF SKIM RECORD", w, bounds(2, ROWWORDS), skim_label(r));
             rd.item(rec::In(std::span<std::int16_t>(words, std::size_t(w))));
         }
-        if (rd.end() == -1) {
+        if (rd.end() == rec::failure::end_of_file) {
             rec::write(rec::CONSOLE, T_PREMATURE, {std::int32_t(channel), zone, table});
             skim_stop();
         }

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "record/record.hpp"  // before any header that declares rec::Text
 #include "common/routines.hpp"
+#include "record/record.hpp"
 #include "vexlorn.hpp"
 
 namespace vexlorn {
@@ -297,19 +297,18 @@ void check_parameters(Run& r) {
 // before anything is computed from them.
 void check_values(Run& r) {
     auto key = [](int p) { return rec::trim_right(parm_keys()[p]); };
-    auto range = [&](int p, std::int32_t v, std::int32_t lo, std::int32_t hi, std::string_view text) {
-        if (v >= lo && v <= hi) return;
-        input_fault(std::string("PARAMETER ") + std::string(key(p)), v, text, "TRANSIT.MAS", r.given_line[p]);
+    auto range = [&](int p, std::int32_t v, std::int32_t lo, std::int32_t hi) {
+        check_range(std::string("PARAMETER ") + std::string(key(p)), v, lo, hi, "TRANSIT.MAS", r.given_line[p]);
     };
     auto zero = [&](int p, float v) {
         if (v != 0.0f) return;
         both(T_ZERO, {key(p), std::int32_t(r.given_line[p])});
         abnormal_end();
     };
-    range(P_ZONESI, r.ZONESI, 0, MAXZONE, "0 TO 9001");
-    range(P_CBDZONE, r.CBDZONE, 1, MAXZONE, "1 TO 9001");
+    range(P_ZONESI, r.ZONESI, 0, MAXZONE);
+    range(P_CBDZONE, r.CBDZONE, 1, MAXZONE);
     zero(P_UNITS, r.UNITS);
-    range(P_MAXMODE, r.MAXMODE, 0, MAXMODES, "0 TO 70");
+    range(P_MAXMODE, r.MAXMODE, 0, MAXMODES);
     zero(P_VOTAM, r.VOTIN[1]);
     zero(P_VOTMD, r.VOTIN[2]);
     zero(r.period == 1 ? P_AUTOCCPNR : P_AUTOCCKNR, r.autocc());
@@ -390,6 +389,15 @@ void input_fault(std::string_view what, std::int64_t value, std::string_view ran
     else
         both(T_FAULT, {what, v, range, file});
     abnormal_end();
+}
+
+std::string bounds(std::int64_t lo, std::int64_t hi) {
+    return std::to_string(lo) + " TO " + std::to_string(hi);
+}
+
+void check_range(std::string_view what, std::int64_t value, std::int64_t lo, std::int64_t hi,
+                 std::string_view file, int line) {
+    if (value < lo || value > hi) input_fault(what, value, bounds(lo, hi), file, line);
 }
 
 std::string file_label(const Run& r, int slot, int channel) {

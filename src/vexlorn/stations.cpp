@@ -38,7 +38,7 @@ void read_stations(Run& r) {
             rec::write_list(rec::CONSOLE, {"**FATAL ERROR - STATION NUMBER=0"});
             rec::stop(13);
         }
-        if (s < 0 || s > MAXSTA) input_fault("STATION NUMBER", s, "1 TO 1000", file, line_no);
+        check_range("STATION NUMBER", s, 1, MAXSTA, file, line_no);
         r.NODE[s] = node;
         r.SZONE[s] = zone;
         r.GATE[s] = gate;
@@ -56,10 +56,8 @@ void read_stations(Run& r) {
         r.USE[s] = use;
         // A used station is looked up by its node and its skim zone.
         const bool used = use != 0;
-        if (node < (used ? 1 : 0) || node > MAXNODE)
-            input_fault("NODE OF STATION", node, used ? "1 TO 120001" : "0 TO 120001", file, line_no);
-        if (zone < (used ? 1 : 0) || zone > MAXZONE)
-            input_fault("ZONE OF STATION", zone, used ? "1 TO 9001" : "0 TO 9001", file, line_no);
+        check_range("NODE OF STATION", node, used ? 1 : 0, MAXNODE, file, line_no);
+        check_range("ZONE OF STATION", zone, used ? 1 : 0, MAXZONE, file, line_no);
         r.NSTA = s;
     }
 }
@@ -105,7 +103,7 @@ void read_deleted(Run& r) {
     while (next_record(CH_DEL, line, line_no)) {
         std::int32_t zone = 0;
         fields(CH_DEL, line, T_DELETED, {zone});
-        if (zone < 1 || zone > MAXZONE) input_fault("ZONE NUMBER", zone, "1 TO 9001", file, line_no);
+        check_range("ZONE NUMBER", zone, 1, MAXZONE, file, line_no);
         r.DEL[zone] = 1;
     }
 }
@@ -124,7 +122,7 @@ void read_overrides(Run& r) {
         std::int32_t zone = 0, node = 0;
         float cost = 0;
         fields(CH_OVR, line, T_OVERRIDE, {rec::Text(&action, 1), zone, node, cost});
-        if (zone < 1 || zone > MAXZONE) input_fault("ZONE NUMBER", zone, "1 TO 9001", file, line_no);
+        check_range("ZONE NUMBER", zone, 1, MAXZONE, file, line_no);
         if (action == ' ') {
             const std::int32_t k = ++r.NOVR[zone];
             if (k > MAXOVR) {
@@ -135,7 +133,7 @@ void read_overrides(Run& r) {
             r.OVRCOST[zone][k] = cost;
             rec::write(CH_RPT, T_ADD, {zone, node, cost});
         } else {
-            if (r.NREM >= MAXREM) input_fault("COUNT OF REMOVALS", r.NREM + 1, "1 TO 500", file, line_no);
+            check_range("COUNT OF REMOVALS", r.NREM + 1, 1, MAXREM, file, line_no);
             const std::int32_t n = ++r.NREM;
             r.REMZ[n] = zone;
             r.REMN[n] = node;

@@ -12,12 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "record/channel.hpp"  // before values.hpp: rec::Form::Text would shadow rec::Text
+#include "record/channel.hpp"
+#include "record/group.hpp"
+#include "record/template.hpp"
 #include "record/values.hpp"
-
-namespace rec {
-class Template;
-}
 
 namespace vexlorn {
 
@@ -181,6 +179,11 @@ void both(const rec::Template& t, rec::Outs values = {});
 // line (0: no line), on the console and in the report, then the abnormal end.
 [[noreturn]] void input_fault(std::string_view what, std::int64_t value, std::string_view range,
                               std::string_view file, int line = 0);
+// The range of such a message: "LO TO HI".
+std::string bounds(std::int64_t lo, std::int64_t hi);
+// The input fault for a value outside lo to hi; nothing for a value within.
+void check_range(std::string_view what, std::int64_t value, std::int64_t lo, std::int64_t hi,
+                 std::string_view file, int line = 0);
 // The name of an input for messages: its name in TRANSIT.MAS, or the file
 // the channel was opened on.
 std::string file_label(const Run& r, int slot, int channel);
@@ -200,7 +203,19 @@ void INTAB(Run& r, int channel, std::span<std::int32_t> row, std::int16_t zone, 
 int time_table(const Run& r);
 
 // Nodes, line file and route codes.
+extern const rec::Template T_NODE;   // a record of the node file: number, x, y
 void read_nodes(Run& r);
+// Variables of the keyword group LINE of the line file.
+struct LineGroup {
+    std::int32_t MODE = 0, ONEWAY = 0, XYSPEED = 0, OPERATOR = 0, CIRCULAR = 0;
+    std::array<char, 20> NAME{}, USERA1{}, USERA2{}, USERA3{}, USERA4{};
+    std::array<char, 50> LONGNAME{};
+    std::array<float, 3> HEADWAY{};
+    float TIMEFAC = 0;
+    std::array<std::int32_t, LINENODES> NODES{};
+};
+// The keyword group LINE over the variables of `g`.
+rec::GroupDef line_group(LineGroup& g);
 // One line of the line file as it goes to "dummy.lin"; false when the line
 // is dropped.  `starts_group` tells whether it holds LINE.
 bool rewrite_line(std::string_view in, std::string& out, bool& starts_group);
@@ -232,7 +247,7 @@ void write_not_found(std::int32_t node);
 void write_lists(Run& r);
 [[noreturn]] void normal_end();
 
-// INT of the Parts: the integer part, toward zero; a value beyond the 32-bit
+// INT: the integer part, toward zero; a value beyond the 32-bit
 // range is held at its nearest end (a NaN at the largest integer).
 std::int32_t INT(double v);
 // A 64-bit integer held within the 32-bit range at its nearest end.

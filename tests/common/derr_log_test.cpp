@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "record/channel.hpp"  // before values.hpp: Form::Text and rec::Text
 #include "common/derr.hpp"
 #include "pivane/conventions.hpp"
+#include "record/channel.hpp"
 #include "support/fixtures.hpp"
 
 using fixtures::Capture;

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <string>
 
+#include "common/derr.hpp"
 #include "pelimard/conventions.hpp"
 #include "pivane/conventions.hpp"
-#include "vexlorn/conventions.hpp"
-#include "record/channel.hpp"  // before values.hpp: Form::Text and rec::Text
-#include "common/derr.hpp"
+#include "record/channel.hpp"
 #include "support/fixtures.hpp"
+#include "vexlorn/conventions.hpp"
 
 using fixtures::Capture;
 using fixtures::slurp;

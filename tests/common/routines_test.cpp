@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "record/channel.hpp"  // before values.hpp: Form::Text and rec::Text
 #include "common/routines.hpp"
 #include "pelimard/conventions.hpp"
 #include "pivane/conventions.hpp"
+#include "record/channel.hpp"
 #include "support/fixtures.hpp"
 
 using fixtures::Capture;

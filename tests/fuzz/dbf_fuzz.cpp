@@ -12,7 +12,7 @@
 
 namespace {
 
-// The parts of the run's tables that a run touches, afresh.
+// What a run touches of the run's tables, afresh.
 void reset(pelimard::Run& t) {
     using namespace pelimard;
     const std::int32_t used = std::clamp(std::max(t.NROUTES, t.MOSTROUTES), 0, MAXROUTES);

@@ -7,23 +7,11 @@
 
 #include "fuzz_support.hpp"
 #include "pivane/pivane.hpp"
+#include "quadrix/quadrix.hpp"
 #include "record/group.hpp"
+#include "vexlorn/vexlorn.hpp"
 
 namespace {
-
-struct Line {
-    std::int32_t MODE, ONEWAY, XYSPEED, OPERATOR, CIRCULAR;
-    char NAME[20], LONGNAME[50], USERA1[20];
-    std::array<float, 3> HEADWAY;
-    float TIMEFAC;
-    std::array<std::int32_t, 600> NODES;
-};
-
-struct Files {
-    char FILEI[2][100], KESTRA[100], TRNROUTE[100];
-    char TITLE[60];
-    std::int32_t PERIOD, ROUTE;
-};
 
 struct Kinds {
     std::int8_t B;
@@ -37,9 +25,9 @@ struct Kinds {
 };
 
 struct Vars {
-    Line line;
+    vexlorn::LineGroup line;
     pivane::NtGroup nt;
-    Files files;
+    quadrix::Settings settings;
     Kinds kinds;
 };
 
@@ -60,29 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     v = Vars{};
     const std::string name = fuzz::input_file(data, size);
 
-    Line& l = v.line;
-    const rec::GroupDef line{"LINE",
-                             {{"MODE", rec::In(l.MODE)},
-                              {"ONEWAY", rec::In::logical(l.ONEWAY)},
-                              {"NAME", rec::In(rec::Text(l.NAME))},
-                              {"LONGNAME", rec::In(rec::Text(l.LONGNAME))},
-                              {"HEADWAY", rec::In(std::span<float>(l.HEADWAY))},
-                              {"XYSPEED", rec::In(l.XYSPEED)},
-                              {"OPERATOR", rec::In(l.OPERATOR)},
-                              {"NODES", rec::In(std::span<std::int32_t>(l.NODES))},
-                              {"USERA1", rec::In(rec::Text(l.USERA1))},
-                              {"CIRCULAR", rec::In::logical(l.CIRCULAR)},
-                              {"TIMEFAC", rec::In(l.TIMEFAC)}}};
+    const rec::GroupDef line = vexlorn::line_group(v.line);
     const rec::GroupDef nt = pivane::nt_group(v.nt);
-    Files& f = v.files;
-    const rec::GroupDef files{"FILES",
-                              {{"FILEI", rec::In::texts(&f.FILEI[0][0], 100, 2)},
-                               {"KESTRA", rec::In(rec::Text(f.KESTRA))},
-                               {"TRNROUTE", rec::In(rec::Text(f.TRNROUTE))}}};
-    const rec::GroupDef parms{"PARMS",
-                              {{"TITLE", rec::In(rec::Text(f.TITLE))},
-                               {"PERIOD", rec::In(f.PERIOD)},
-                               {"ROUTE", rec::In(f.ROUTE)}}};
+    const rec::GroupDef files = quadrix::files_group(v.settings);
+    const rec::GroupDef parms = quadrix::parms_group(v.settings);
     Kinds& k = v.kinds;
     const rec::GroupDef kinds{"K",
                               {{"B", rec::In(k.B)},

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::int32_t ZONES = 60;
 
-// The parts of the run's tables that a period touches, afresh.
+// What a period touches of the run's tables, afresh.
 void prepare(pivane::Run& r, const std::string& leg_file) {
     using namespace pivane;
     for (auto& v : r.value) std::memset(v, ' ', VALUE_LEN);

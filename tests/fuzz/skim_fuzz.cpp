@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vexlorn;
     const std::string name = fuzz::input_file(data, size, "skims.bin");
-    // The parts of the run's tables that the skim reader uses, afresh.
+    // What the skim reader uses of the run's tables, afresh.
     Run& r = fuzz::tables<Run>();
     r.period = 1;
     r.zone_count = 0;

@@ -6,17 +6,21 @@
 #include <span>
 
 #include "fuzz_support.hpp"
+#include "pivane/pivane.hpp"
+#include "quadrix/quadrix.hpp"
 #include "record/io.hpp"
+#include "vexlorn/vexlorn.hpp"
 
 namespace {
 
-const rec::Template T_NODE{"I6, 2F10.2"};
-const rec::Template T_LINE_ROW{"A14, 3I4, TR3, 2F9.2, A11, A11, A8"};
-const rec::Template T_PCW{"I5, 4I6"};
-const rec::Template T_KEYREC{"A29, A120"};
+using pivane::T_KEYREC;
+using pivane::T_PCW;
+using quadrix::T_LINE_FIELDS;
+using quadrix::T_NODE_FIELDS;
+using vexlorn::T_NODE;
+
 const rec::Template T_WIDE{"I255, F255.0"};
 const rec::Template T_NO_WIDTH{"I, F, I, L1, A"};
-const rec::Template T_NODE_ROW{"I7, 3F12.2"};
 const rec::Template T_GROUPED{"I2, 2(F5.1, TR1), L1, (I3)"};
 const rec::Template T_SMALL_INTS{"I4, I6, I"};
 const rec::Template T_TWO_LINES{"A5, /, I3, F4.1"};
@@ -40,9 +44,9 @@ void read_all(Vars& v, auto&& read) {
     const rec::Text dst(out);
     if (read(T_NODE, rec::Ins{v.i[0], v.f[0], v.f[1]}) == 0)
         rec::write_internal(dst, T_NODE, {v.i[0], v.f[0], v.f[1]});
-    if (read(T_LINE_ROW, rec::Ins{rec::Text(v.name), v.i[1], v.i[2], v.i[3], v.f[2], v.f[3], rec::Text(v.a11),
+    if (read(T_LINE_FIELDS, rec::Ins{rec::Text(v.name), v.i[1], v.i[2], v.i[3], v.f[2], v.f[3], rec::Text(v.a11),
                                   rec::Text(v.b11), rec::Text(v.a8)}) == 0)
-        rec::write_internal(dst, T_LINE_ROW,
+        rec::write_internal(dst, T_LINE_FIELDS,
                             {rec::Text(v.name), v.i[1], v.i[2], v.i[3], v.f[2], v.f[3], rec::Text(v.a11),
                              rec::Text(v.b11), rec::Text(v.a8)});
     if (read(T_PCW, rec::Ins{v.i[0], v.i[1], v.i[2], v.i[3], v.i[4]}) == 0)
@@ -53,8 +57,8 @@ void read_all(Vars& v, auto&& read) {
         rec::write_internal(dst, T_NARROW_OUT, {v.f[4], v.f[4]});
     }
     read(T_NO_WIDTH, rec::Ins{v.i[6], v.f[5], v.h, rec::In::logical(v.l), rec::Text(v.txt)});
-    if (read(T_NODE_ROW, rec::Ins{v.i[7], v.f[0], v.f[1], v.f[2]}) == 0)
-        rec::write_internal(dst, T_NODE_ROW, {v.i[7], v.f[0], v.f[1], v.f[2]});
+    if (read(T_NODE_FIELDS, rec::Ins{v.i[7], v.f[0], v.f[1], v.f[2]}) == 0)
+        rec::write_internal(dst, T_NODE_FIELDS, {v.i[7], v.f[0], v.f[1], v.f[2]});
     read(T_GROUPED, rec::Ins{v.b, v.f[0], v.f[1], rec::In::logical(v.l), v.i[0], v.i[1], v.i[2]});
     read(T_SMALL_INTS, rec::Ins{v.b, v.h, v.b});
     read(T_TWO_LINES, rec::Ins{rec::Text(v.txt), v.i[0], v.f[0]});
@@ -87,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             bool ended = false;
             read_all(v, [&](const rec::Template& t, rec::Ins vars) {
                 const int st = rec::read(11, t, rec::Ask::Full, vars);
-                if (st == -1) ended = true;
+                if (st == rec::failure::end_of_file) ended = true;
                 return st;
             });
             if (ended) break;

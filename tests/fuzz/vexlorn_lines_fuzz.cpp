@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vexlorn;
     const std::string name = fuzz::input_file(data, size, "transit.lin");
-    // The parts of the run's tables that the line steps use, afresh.
+    // What the line steps use of the run's tables, afresh.
     Run& r = fuzz::tables<Run>();
     r.period = 1 + int(size % 2);
     r.MAXMODE = MAXMODES;

@@ -1,6 +1,7 @@
 // The dBase III link file reader: header and descriptors, the echo, the
 // header checks with their listings, fields by position and conversions.
 #include "pelimard/support.hpp"
+#include "record/chars.hpp"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_F(PelimardReader, MandatoryFieldCount) {
         void (*change)(std::vector<dbf::Field>&);
         const char* first_line;  // nullptr: the file passes
     } cases[] = {
-        {"lower-case names", [](std::vector<dbf::Field>& f) { for (auto& x : f) for (auto& c : x.name) c = char(std::tolower(c)); },
+        {"lower-case names", [](std::vector<dbf::Field>& f) { for (auto& x : f) for (auto& c : x.name) c = rec::lower(c); },
          " does not have at least one mandatory field:"},
         {"a further HEADWAY field",
          [](std::vector<dbf::Field>& f) { f.push_back({"PKHEADWAY", 'N', 5, 1, {}}); }, " reading fields:"},

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "record/channel.hpp"  // before values.hpp: Form::Text would shadow rec::Text
+#include "record/channel.hpp"
 #include "record/values.hpp"
 
 namespace probe {

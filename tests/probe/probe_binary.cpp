@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "record/channel.hpp"  // before values.hpp: Form::Text and rec::Text
 #include "probe.hpp"
 #include "record/binary.hpp"
+#include "record/channel.hpp"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "record/chars.hpp"
 #include "support/fixtures.hpp"
 
 namespace {
@@ -74,7 +74,7 @@ std::string decode(const std::string& text) {
         if (text.compare(p, 3, "<SP") == 0) {
             std::size_t q = p + 3;
             std::size_t n = 0;
-            while (q < text.size() && std::isdigit(static_cast<unsigned char>(text[q]))) n = n * 10 + (text[q++] - '0');
+            while (q < text.size() && rec::is_digit(text[q])) n = n * 10 + (text[q++] - '0');
             if (q > p + 3 && q < text.size() && text[q] == '>') {
                 out.append(n, ' ');
                 p = q + 1;
@@ -167,7 +167,7 @@ TEST_P(ProbeCases, BytesAndStatusAsListed) {
 std::string case_name(const ::testing::TestParamInfo<std::string>& info) {
     std::string name = fs::path(info.param).stem().string();
     for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        if (!rec::is_alnum(ch)) ch = '_';
     return name;
 }
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "record/channel.hpp"  // before values.hpp: Form::Text and rec::Text
 #include "probe.hpp"
+#include "record/channel.hpp"
 #include "record/group.hpp"
 #include "../support/fixtures.hpp"
 
