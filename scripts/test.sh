@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test; runs each fuzz target for a few
-# seconds, so that they keep building and starting; then builds and runs the
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test, with compiler warnings as errors;
+# builds the whole tree again in Release and runs the tests there; checks a
+# packager's build and install (scripts/check-install.sh); runs each fuzz
+# target for a few seconds, so that they keep building and starting; then
+# builds and runs the tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTT_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-# The fuzz targets need clang and libFuzzer, from Debian's packages.
-FUZZ_BUILD=build-fuzz JOBS="$jobs" bash tests/fuzz/run.sh 3
+# Release optimises harder, and the compiler warns of other things there.
+cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release -DTT_WERROR=ON
+cmake --build build-rel -j"$jobs"
+ctest --test-dir build-rel --output-on-failure -j"$jobs"
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTT_SANITIZE=ON
+JOBS="$jobs" bash scripts/check-install.sh build-install
+
+# The fuzz targets need clang and libFuzzer, from Debian's packages.
+FUZZ_BUILD=build-fuzz JOBS="$jobs" TT_WERROR=ON bash tests/fuzz/run.sh 3
+
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTT_SANITIZE=ON -DTT_WERROR=ON
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"

@@ -5,7 +5,8 @@
 #
 #   tests/fuzz/run.sh [SECONDS] [TARGET...]
 #
-# Environment: FUZZ_BUILD (build directory, default build-fuzz), JOBS.
+# Environment: FUZZ_BUILD (build directory, default build-fuzz), JOBS,
+# TT_WERROR (ON: compiler warnings are errors; default OFF).
 # The corpus each target grows is kept in $FUZZ_BUILD/fuzz/corpus/<target>;
 # inputs that crash land in $FUZZ_BUILD/fuzz/artifacts/<target>/ and make the
 # script fail.  Logs: $FUZZ_BUILD/fuzz/logs/<target>.log.
@@ -26,7 +27,7 @@ fi
 source scripts/deps.sh
 
 cmake -S . -B "$build" -DTT_FUZZ=ON -DTT_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTT_WERROR="${TT_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j"$jobs" --target fuzz
 
 all=(template_fuzz group_fuzz list_fuzz skim_fuzz dbf_fuzz pivane_legs_fuzz quadrix_scan_fuzz vexlorn_lines_fuzz)

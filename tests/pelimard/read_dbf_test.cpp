@@ -80,7 +80,7 @@ TEST_F(PelimardReader, RefusesOtherVersions) {
 
 TEST_F(PelimardReader, StopsBeyondOneHundredDescriptors) {
     dbf::Table table = dbf::link_table({});
-    for (int i = 0; i < 79; ++i) table.fields.push_back({"X" + std::to_string(i), 'N', 1, 0, {}});
+    for (int i = 0; i < 79; ++i) table.fields.push_back({std::string("X").append(std::to_string(i)), 'N', 1, 0, {}});
     ASSERT_EQ(table.fields.size(), 101u);
     EXPECT_EQ(stops_with([&] { open_dbf(table); }), 17);
     EXPECT_EQ(log(), " Error! Number of fields exceend limit!\r\n");  // no echo line
@@ -89,7 +89,7 @@ TEST_F(PelimardReader, StopsBeyondOneHundredDescriptors) {
 
 TEST_F(PelimardReader, OneHundredDescriptorsPass) {
     dbf::Table table = dbf::link_table({link(1)});
-    for (int i = 0; i < 78; ++i) table.fields.push_back({"X" + std::to_string(i), 'N', 0, 0, {}});
+    for (int i = 0; i < 78; ++i) table.fields.push_back({std::string("X").append(std::to_string(i)), 'N', 0, 0, {}});
     open_dbf(table);
     EXPECT_EQ(t().DBFTABLE[0].NFIELDS, 100);
     ASSERT_TRUE(READDBFRECORD(t(), IUNIT, RUNLOG));

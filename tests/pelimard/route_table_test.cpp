@@ -18,7 +18,7 @@ protected:
         int k = 0;
         for (const auto& [period, links] : files) {
             ++k;
-            const std::string name = "F" + std::to_string(k) + ".DBF";
+            const std::string name = std::string("F").append(std::to_string(k)).append(".DBF");
             dbf::link_table(links).write(name);
             name_file(k, name, period);
         }
@@ -229,7 +229,7 @@ TEST_F(PelimardRoutes, ModeOfJoiningRecordsIsNotChecked) {
 
 TEST_F(PelimardRoutes, FiveHundredRoutesFitAndOneMoreEndsTheRun) {
     std::vector<dbf::Link> links;
-    for (int r = 1; r <= 500; ++r) links.push_back(link_of("R" + std::to_string(r), 1));
+    for (int r = 1; r <= 500; ++r) links.push_back(link_of(std::string("R").append(std::to_string(r)), 1));
     load({{1, links}});
     EXPECT_EQ(t().NROUTES, 500);
     restart();

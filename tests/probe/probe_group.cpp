@@ -87,7 +87,8 @@ struct Item {
             if (!i8.empty()) shown.i8 = i8[e];
             if (!r.empty()) shown.r = r[e];
             if (!text.empty()) shown.text.assign(text, e * len, len);
-            out += (e ? "," : "") + shown.show();
+            if (e) out += ',';
+            out += shown.show();
         }
         return out;
     }
@@ -126,7 +127,8 @@ int group(const std::vector<std::string>& args) {
     for (std::size_t read = 0;; ++read) {
         def.name = names[std::min(read, names.size() - 1)];
         const int status = rec::read_group(rec::CONSOLE, def, rec::Ask::Full);
-        std::string out = "status " + std::to_string(status) + "\n";
+        std::string out = "status ";
+        out += std::to_string(status) + "\n";
         for (Item& it : items) out += it.show() + "\n";
         std::fwrite(out.data(), 1, out.size(), stdout);
         if (status != 0) break;

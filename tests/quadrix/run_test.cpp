@@ -145,7 +145,7 @@ TEST_F(QuadrixRun, AFaultInsideAGroupEndsTheRunBeforeAnyFileIsOpened) {
 
 TEST_F(QuadrixRun, ARowBeyondATableLimitStopsBeforeAnyReportIsWritten) {
     std::vector<std::string> peak{"clutter", "REPORT LINES  UserClass=Total", "h Pass", "----------"};
-    for (int i = 0; i < 50; ++i) peak.push_back(line_row("L" + std::to_string(i), 5, "1,234"));
+    for (int i = 0; i < 50; ++i) peak.push_back(line_row(std::string("L").append(std::to_string(i)), 5, "1,234"));
     put("quadrix.ctl", control());
     put("pk.prn", crlf(peak));
     put("op.prn", "");

@@ -203,7 +203,8 @@ TEST(ScanF, NearestRealOverManyDecimals) {
             field += digits[static_cast<std::size_t>(k)];
         }
         if (pointed == count) field += '.';
-        field += "E" + std::to_string(e);
+        field += 'E';
+        field += std::to_string(e);
         const int scale = e - (pointed < 0 ? d : count - pointed);
         plain += digits + "e" + std::to_string(scale);
         const float want = std::strtof(plain.c_str(), nullptr);

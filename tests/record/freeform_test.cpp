@@ -263,10 +263,9 @@ TEST_F(FreeLines, TextsStartWithABlankAndAreCutAtColumn79) {
     const std::string t78(78, 'x');
     EXPECT_EQ(written({t78}), " " + t78 + "\r\n");
     const std::string t79 = std::string(78, 'x') + "y";
-    EXPECT_EQ(written({t79}), " " + std::string(78, 'x') + "\r\n y\r\n");
-    const std::string t200(200, 'z');
-    EXPECT_EQ(written({t200}), " " + std::string(78, 'z') + "\r\n " + std::string(78, 'z') + "\r\n " +
-                                   std::string(44, 'z') + "\r\n");
+    EXPECT_EQ(written({t79}), " " + t78 + "\r\n y\r\n");
+    const std::string t200(200, 'z'), z78(78, 'z'), z44(44, 'z');
+    EXPECT_EQ(written({t200}), " " + z78 + "\r\n " + z78 + "\r\n " + z44 + "\r\n");
     // Declared length counts, trailing blanks included.
     EXPECT_EQ(written({"ab  "}), " ab  \r\n");
 }
@@ -285,7 +284,8 @@ TEST_F(FreeLines, TextsAndNumbersShareLinesWithoutSeparators) {
                        std::int32_t(1), "abcdefghij"}),
               want);
     // Two texts run together; a full line moves the second to the next.
-    EXPECT_EQ(written({std::string(78, 'a'), "b"}), " " + std::string(78, 'a') + "\r\n b\r\n");
+    const std::string a78(78, 'a');
+    EXPECT_EQ(written({a78, "b"}), " " + a78 + "\r\n b\r\n");
     EXPECT_EQ(written({"ab", "cd"}), " abcd\r\n");
 }
 

@@ -298,8 +298,8 @@ TEST(RewriteLine, LineFileLinesBecomeKeywordGroupLines) {
         {"  NODES=1, 2 N=3", true, false, pad("  NODES=1, 2 NODES=3", 120)},
         {"", true, false, pad("", 120)},
         // 115 columns: exactly 120 as ever; longer lines keep every character.
-        {long115, true, true, "&" + pad("LINE MODE=5,", 110) + "NODES=123"},
-        {long118, true, true, "&" + pad("LINE MODE=5,", 113) + "NODES=123"},
+        {long115, true, true, pad("&LINE MODE=5,", 111) + "NODES=123"},
+        {long118, true, true, pad("&LINE MODE=5,", 114) + "NODES=123"},
         {pad("X", 130) + "Y", true, false, pad("X", 130) + "Y"},
     };
     for (const Case& c : cases) {
