@@ -95,16 +95,20 @@ void file_into(Run& t, std::int32_t r) {
 }
 
 void close_run(Run& t) {
+    rec::flush_all();  // a normal stop is reported only after whole outputs
     common::DATE_TIME(rec::Text(t.STAMP, STAMP_LEN));
     console_and_log(T_CLOSESTAMP, {std::string_view(t.STAMP, STAMP_LEN)});
     console_and_log(T_NORMALSTOP);
 }
 
-void open_report(int channel, std::string_view name) {
-    const int st = rec::open(channel, name, rec::Way::OpenOrCreate, rec::Form::Text, rec::Ask::Full);
+// Both reports are opened together: when one cannot be opened, the other
+// keeps what an earlier run wrote.
+void open_reports(const rec::Output (&reports)[2]) {
+    std::size_t failed = 0;
+    const int st = rec::open_together(reports, rec::Ask::Full, &failed);
     if (st > 0) {
         L().ioerr = st;
-        rec::set_text(L().CURFILE(), name);
+        rec::set_text(L().CURFILE(), reports[failed].name);
         derr();
     }
 }
@@ -277,9 +281,8 @@ void write_reports(Run& t) {
     char routename[] = "tasroute_ayy.prn";
     std::memcpy(sumname + 6, t.ALTEXT, 3);
     std::memcpy(routename + 9, t.ALTEXT, 3);
-    open_report(SUMRPT, std::string_view(sumname, 16));
+    open_reports({{SUMRPT, std::string_view(sumname, 16)}, {ROUTERPT, std::string_view(routename, 16)}});
     summary_head(t);
-    open_report(ROUTERPT, std::string_view(routename, 16));
     route_head(t);
     for (std::int32_t r = 1; r <= t.NROUTES; ++r) {
         summary_line(t, r);

@@ -102,6 +102,7 @@ void write_pcw(Run& r) {
 }
 
 void close_run(Run& r) {
+    rec::flush_all();  // a normal stop is reported only after whole outputs
     common::DATE_TIME(rec::Text(r.stamp, STAMP_LEN));
     both(T_STAMP, {rec::Text(r.stamp, STAMP_LEN)});
     both(T_STOP);

@@ -73,16 +73,18 @@ void open_inputs(Run& r) {
         rec::open(CH_PRINT[i], view(r.set.FILEI[i], FILELEN), rec::Way::Existing);
 }
 
+// The six outputs are opened together: one that cannot be opened leaves the
+// others as an earlier run left them.
 void open_outputs(Run& r) {
-    const auto output = [](int channel, std::string_view name) {
-        rec::open(channel, name, rec::Way::OpenOrCreate, rec::Form::Text, rec::Ask::Nothing, rec::Start::Empty);
+    const rec::Output outputs[] = {
+        {CH_LIST_LINES, "dummy1"},
+        {CH_LIST_XFER, "dummy2"},
+        {CH_LIST_VOLS, "dummy3"},
+        {CH_KESTRA, view(r.set.KESTRA, FILELEN)},
+        {CH_TRNROUTE, view(r.set.TRNROUTE, FILELEN)},
+        {CH_DUMMY4, "dummy4.prn"},
     };
-    output(CH_LIST_LINES, "dummy1");
-    output(CH_LIST_XFER, "dummy2");
-    output(CH_LIST_VOLS, "dummy3");
-    output(CH_KESTRA, view(r.set.KESTRA, FILELEN));
-    output(CH_TRNROUTE, view(r.set.TRNROUTE, FILELEN));
-    output(CH_DUMMY4, "dummy4.prn");
+    rec::open_together(outputs);
 }
 
 int main_sequence() {

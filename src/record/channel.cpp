@@ -118,9 +118,15 @@ void flush_or_fail(Chan& c) {
     if (!flush_chan(c)) unhandled(failure::write_failed, c.number, c.path);
 }
 
+// The console is a channel like the others: a console that cannot take its
+// bytes ends the run.  The diagnostic of that failure flushes the console
+// quietly (error_line), so the report does not come back here.
 void flush_console() {
-    flush_chan(st().console_out);
+    Chan& c = st().console_out;
+    if (!flush_chan(c)) unhandled(failure::write_failed, CONSOLE, c.path);
 }
+
+void flush_console_quietly() { flush_chan(st().console_out); }
 
 // Reads more bytes into the buffer; false at the end of the file.
 bool fill(Chan& c) {
@@ -367,17 +373,15 @@ int run(const Conventions& conv, int argc, const char* const* argv, int (*body)(
     } catch (...) {
         status = internal_fault("an exception that is no std::exception");
     }
-    // Channels that could not be written out at the end make a run that
-    // looked whole a failed one.
-    for (auto& [n, c] : st().chans) {
-        if (!flush_chan(*c) && status == 0) {
-            try {
-                unhandled(failure::write_failed, n, c->path);
-            } catch (const RunEnd& e) {
-                status = e.status;
-            } catch (...) {  // no room left for the diagnostic
-                status = unhandled_status(failure::write_failed);
-            }
+    // Channels, the console included, that could not be written out at the
+    // end make a run that looked whole a failed one.
+    if (status == 0) {
+        try {
+            flush_all();
+        } catch (const RunEnd& e) {
+            status = e.status;
+        } catch (...) {  // no room left for the diagnostic
+            status = unhandled_status(failure::write_failed);
         }
     }
     try {
@@ -394,11 +398,16 @@ int run(const Conventions& conv, int argc, const char* const* argv, int (*body)(
     return exit_code(status);
 }
 
+void flush_all() {
+    for (auto& [n, c] : st().chans) flush_or_fail(*c);
+    flush_console();
+}
+
 void finish() {
     State& s = st();
     for (auto& [n, c] : s.chans) close_chan(*c, false);
     s.chans.clear();
-    flush_console();
+    flush_console_quietly();
     drop_read_buffer(s.console_in);
 }
 
@@ -406,7 +415,7 @@ void finish() {
 
 namespace {
 void error_line(std::string_view text) {
-    flush_console();
+    flush_console_quietly();
     std::string line(text);
     line += "\r\n";
     write_all(2, line.data(), line.size());
@@ -434,6 +443,9 @@ void stop(int code) {
 }
 
 void stop_text(std::string_view text, int status) {
+    // The stop line is written only once every other output is known to be
+    // whole.
+    flush_all();
     console_stop_line(text);
     throw RunEnd{static_cast<std::uint32_t>(status)};
 }
@@ -527,6 +539,71 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
     }
     s.chans[channel] = std::move(c);
     return 0;
+}
+
+int open_together(std::span<const Output> outputs, Ask ask, std::size_t* failed) {
+    State& s = st();
+    const std::size_t n = outputs.size();
+    const int missing = s.conv.missing_file;
+    std::vector<std::string> names(n);
+    std::vector<bool> mine(n, false), absent(n, false), created(n, false);
+    std::size_t at = 0;  // the output that failed
+    int status = 0;
+    // An output that cannot be emptied is a failed write, which no statement
+    // asks for.
+    const auto cannot_empty = [&](std::size_t i) {
+        const Chan& c = *find_chan(outputs[i].channel);
+        s.last = LastFailure{failure::write_failed, c.number, c.path};
+        at = i;
+        return failure::write_failed;
+    };
+    // First the opens that change nothing: existing files as they are, the
+    // missing ones only noted.
+    for (std::size_t i = 0; status == 0 && i < n; ++i) {
+        names[i] = prepare_name(outputs[i].name);
+        if (names[i].empty() && s.conv.blank_name_asks) names[i] = asked_blank_name(outputs[i].channel);
+        const LastFailure before = s.last;
+        status = open(outputs[i].channel, names[i], Way::Existing, Form::Text, Ask::Full);
+        if (status == 0) {
+            mine[i] = true;
+            // A file that could be opened for reading only.
+            if ((::fcntl(find_chan(outputs[i].channel)->fd, F_GETFL) & O_ACCMODE) == O_RDONLY)
+                status = cannot_empty(i);
+        } else if (status == missing && !names[i].empty()) {
+            absent[i] = true;
+            s.last = before;
+            status = 0;
+        } else {
+            at = i;
+        }
+    }
+    // Then the missing ones are created and every output is emptied.
+    for (std::size_t i = 0; status == 0 && i < n; ++i) {
+        if (!absent[i]) continue;
+        status = open(outputs[i].channel, names[i], Way::OpenOrCreate, Form::Text, Ask::Full);
+        mine[i] = created[i] = status == 0;
+        if (status != 0) at = i;
+    }
+    // A device or a pipe has nothing to empty; its writes tell whether it
+    // takes them.
+    for (std::size_t i = 0; status == 0 && i < n; ++i) {
+        const int fd = find_chan(outputs[i].channel)->fd;
+        struct stat sb;
+        if (::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && ::ftruncate(fd, 0) != 0) status = cannot_empty(i);
+    }
+    if (status == 0) return 0;
+    // A step that failed leaves no output of its own behind.
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!mine[i]) continue;
+        Chan* c = find_chan(outputs[i].channel);
+        if (created[i]) ::unlink(c->path.c_str());
+        ::close(c->fd);
+        s.chans.erase(outputs[i].channel);
+    }
+    if (failed != nullptr) *failed = at;
+    if (ask == Ask::Full && status != failure::write_failed) return status;
+    const LastFailure f = s.last;  // unhandled records it anew
+    unhandled(status, f.channel, f.path);
 }
 
 void close(int channel) {

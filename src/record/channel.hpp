@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +128,10 @@ int run(const Conventions& c, int argc, const char* const* argv, int (*body)());
 // Ends every channel: flushes and closes them all, removes temporary files.
 // Called at every end of a run; tests call it between cases.
 void finish();
+// Writes out what every open channel and the console hold; the first that
+// cannot take its bytes ends the run (failure 38).  A program calls it before
+// it reports a normal end, so that no such report follows lost output.
+void flush_all();
 
 // ---- stopping ---------------------------------------------------------------
 
@@ -134,7 +139,8 @@ void finish();
 // console where the conventions say so.  Exit status: the code.
 [[noreturn]] void stop(int code);
 // A stop with a text: the text is written on the console as one line, shown
-// whole on a console with carriage control.
+// whole on a console with carriage control, after every output has been
+// written out (flush_all).
 [[noreturn]] void stop_text(std::string_view text, int status = 0);
 // An unhandled failure: diagnostic on the error stream, status 0xC0000000 + n.
 [[noreturn]] void unhandled(int failure_number, int channel, std::string_view path);
@@ -167,6 +173,17 @@ std::string prepare_name(std::string_view name);
 // a failure ends the run.  A blank name follows the conventions' blank-name rule.
 int open(int channel, std::string_view name, Way way = Way::OpenOrCreate,
          Form form = Form::Text, Ask ask = Ask::Nothing, Start start = Start::Keep);
+// One output of a step that opens several at once.
+struct Output {
+    int channel;
+    std::string_view name;
+};
+// Opens the outputs of one step together as text files, created when missing
+// and emptied.  Every open is tried before any file is touched: when one of
+// them fails, no output of the step has been created, emptied or changed.
+// Returns the status when `ask` is Full, with the index of the output that
+// failed in `failed`; otherwise a failure ends the run.
+int open_together(std::span<const Output> outputs, Ask ask = Ask::Nothing, std::size_t* failed = nullptr);
 void close(int channel);
 void rewind(int channel);
 bool is_open(int channel);

@@ -96,6 +96,7 @@ public:
     LineBuilder() : buf_(storage()), data_(buf_.data()), cap_(buf_.size()) {}
     // The next w columns, to be filled by the caller before the next call.
     [[gnu::always_inline]] char* field(std::size_t w) {
+        if (w == 0) return data_;  // nothing is written: a TR before stays open
         const std::size_t need = col_ + w;
         if (need > cap_) grow(need);
         if (col_ > len_) std::memset(data_ + len_, ' ', col_ - len_);

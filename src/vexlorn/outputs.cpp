@@ -96,6 +96,7 @@ void write_lists(Run& r) {
 }
 
 void normal_end() {
+    rec::flush_all();  // the report tells of a normal end only after whole outputs
     rec::write_list(CH_RPT, {"Normal VEXLORN STOP"});
     rec::stop_text("Normal VEXLORN STOP", 0);
 }

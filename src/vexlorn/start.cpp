@@ -273,11 +273,13 @@ void open_line_file(Run& r) {
 }
 
 void open_outputs(Run& r) {
-    const int channels[3] = {CH_AUTO, CH_AUTODAT, CH_ACON};
-    const int slots[3] = {AUTOAM, AUTODATAM, ACONLISTAM};
-    for (int i = 0; i < 3; ++i)
-        rec::open(channels[i], period_name(r, slots[i]), rec::Way::OpenOrCreate, rec::Form::Text,
-                  rec::Ask::Nothing, rec::Start::Empty);
+    // Opened together: one that cannot be opened leaves the others untouched.
+    const rec::Output outputs[] = {
+        {CH_AUTO, period_name(r, AUTOAM)},
+        {CH_AUTODAT, period_name(r, AUTODATAM)},
+        {CH_ACON, period_name(r, ACONLISTAM)},
+    };
+    rec::open_together(outputs);
     write_listing_head();
 }
 

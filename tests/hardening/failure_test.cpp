@@ -49,12 +49,6 @@ struct Case {
     std::string err;     // the whole error stream; "DIR/" stands for the working directory
 };
 
-std::string with_dir(const Sandbox& s, std::string text) {
-    const auto at = text.find("DIR/");
-    if (at != std::string::npos) text.replace(at, 4, s.dir.string() + "/");
-    return text;
-}
-
 void expect_end(const Sandbox& s, const Case& c, const Result& r) {
     EXPECT_EQ(r.status, c.status) << c.prog.name << " " << c.file << "\n" << r.out << r.err;
     EXPECT_EQ(r.err, with_dir(s, c.err)) << c.prog.name << " " << c.file;

@@ -94,6 +94,13 @@ public:
     std::set<std::string> inputs;
 };
 
+// An expected text with "DIR/" standing for the sandbox's working directory.
+inline std::string with_dir(const Sandbox& s, std::string text) {
+    const auto at = text.find("DIR/");
+    if (at != std::string::npos) text.replace(at, 4, s.dir.string() + "/");
+    return text;
+}
+
 // A text with the date and time of its run masked: the stamp of PIVANE and
 // PELIMARD (12-31-2024     23:59:59.999) and VEXLORN's (12/31/24, 23:59:59,
 // whose fields are blank-padded: " 1/ 2/26", " 9: 5: 3").

@@ -1,0 +1,86 @@
+// Outputs that fail a run: a full disk under a report, a console that takes
+// nothing, an output that cannot be opened beside others of its step, and
+// the run-log echo of a control line without a name.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string_view>
+
+#include "sandbox.hpp"
+
+namespace hardening {
+namespace {
+
+struct Case {
+    const Program& prog;
+    std::string script;     // run in the working directory before the program
+    bool after_good_run;    // the program ran once normally before the script
+    int status;
+    std::string err;        // the whole error stream; "DIR/" is the working directory
+    std::string file;       // a file that must hold `holds`
+    std::string holds;
+};
+
+const std::string FULL = "run-time failure 38: failure while writing, ";
+const std::string CONSOLE = FULL + "channel console, file (console)\r\n";
+// Standard output on /dev/full; the link is gone before the test reads it.
+const std::string TO_FULL = "ln -s /dev/full ../stdout\neval \"$RUN\"\nrc=$?\nrm ../stdout\nexit $rc";
+
+TEST(Outputs, FailedWritesOpensAndEchoes) {
+    const Case cases[] = {
+        // A full disk: the run ends at the failed write, before any normal stop.
+        {PELIMARD, "ln -s /dev/full tasum_B25.prn", false, 166, FULL + "channel 21, file DIR/tasum_B25.prn\r\n", "", ""},
+        {PIVANE, "ln -s /dev/full pivane.out", false, 166, FULL + "channel 99, file DIR/pivane.out\r\n", "", ""},
+        {PIVANE, "ln -s /dev/full pcwalk2.dat", false, 166, FULL + "channel 13, file DIR/pcwalk2.dat\r\n", "", ""},
+        {VEXLORN_AM, "ln -s /dev/full aconam.lst", false, 166, FULL + "channel 23, file DIR/aconam.lst\r\n", "", ""},
+        // A console that takes nothing.
+        {PELIMARD, TO_FULL, false, 166, CONSOLE, "", ""},
+        {PIVANE, TO_FULL, false, 166, CONSOLE, "", ""},
+        {VEXLORN_AM, TO_FULL, false, 166, CONSOLE, "", ""},
+        {QUADRIX, TO_FULL, false, 0, "", "", ""},
+        // One output of a step that cannot be opened: the others keep the
+        // earlier run's bytes.
+        {QUADRIX, "rm nodevols.rpt && mkdir nodevols.rpt", true, 158,
+         "run-time failure 30: open failure, channel 32, file DIR/nodevols.rpt\r\n", "", ""},
+        {PELIMARD, "rm tasroute_B25.prn && mkdir tasroute_B25.prn", true, 17, "17\r\n", "fort.25",
+         "Problem opening file: tasroute_B25.prn. Abnormal Stop!\r\n"},
+        {VEXLORN_AM, "rm autodatam.con && mkdir autodatam.con", true, 216,
+         "run-time failure 600: access to the file denied, channel 22, file DIR/autodatam.con\r\n", "", ""},
+        // A control line without a name: its echo ends after the period.
+        {PELIMARD, "printf 'P\\r\\n' > PELIMARD.Ctl", false, 17, "17\r\n", "PELIMARD.out",
+         "Parameters from control file:\r\n    1  1\r\n"},
+    };
+    for (const Case& c : cases) {
+        Sandbox s;
+        std::map<std::string, std::string> before;
+        if (c.after_good_run) {
+            ASSERT_EQ(s.run(c.prog).status, 0) << c.prog.name;
+            for (const std::string& name : s.outputs()) before[name] = s.file(name);
+        }
+        const Result r = s.run_script(c.prog, c.script + "\n" + (c.script == TO_FULL ? "" : "eval \"$RUN\""));
+        const std::string what = std::string(c.prog.name) + ": " + c.script;
+        EXPECT_EQ(r.status, c.status) << what << "\n" << r.out << r.err;
+        EXPECT_EQ(r.err, with_dir(s, c.err)) << what;
+        if (!c.file.empty()) {
+            EXPECT_NE(s.file(c.file).find(c.holds), std::string::npos) << what;
+        }
+        if (c.status != 0) {
+            // No word of a normal end, on the console or in any file.
+            for (const std::string_view stop : {"Program normal stop.", "Normal VEXLORN STOP"}) {
+                EXPECT_EQ(r.out.find(stop), std::string::npos) << what;
+                for (const std::string& name : s.outputs())
+                    EXPECT_EQ(s.file(name).find(stop), std::string::npos) << what << ": " << name;
+            }
+        }
+        // The run logs are written anew by every run.
+        for (const std::string_view log : {"PELIMARD.out", "vexlorn.rpt"}) before.erase(std::string(log));
+        for (const auto& [name, bytes] : before) {
+            if (fs::is_regular_file(s.dir / name)) {
+                EXPECT_EQ(s.file(name), bytes) << what << ": " << name;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace hardening
