@@ -356,7 +356,9 @@ int deliver_internal(int status, Ask ask) {
     if (status == 0 || ask == Ask::Full || (ask == Ask::EndOnly && status == failure::end_of_file))
         return deliver(status, Ask::Full, 0);
     const int number = status == failure::end_of_file ? failure::end_unasked : status;
-    if (const Origin* o = Origin::innermost()) {
+    // A record written too long holds the program's text, not the file's.
+    const Origin* o = number == failure::internal_overflow ? nullptr : Origin::innermost();
+    if (o != nullptr) {
         const Chan* c = chan_or_console(o->channel);
         unhandled_at(number, o->channel, c ? std::string_view(c->path) : "(closed)", place(c, o));
     }

@@ -119,8 +119,9 @@ std::string describe(const LastFailure& f);
 // unhandled conversion failure (17, 18, 19, 59, 64) of a text channel also
 // names the line read last, and the key of an Origin of that channel in scope.
 int deliver(int status, Ask ask, int channel);
-// The same for a statement on a text held in memory: a failure it does not
-// ask for names the innermost Origin in scope, or "(internal record)".
+// The same for a statement on a text held in memory: a read failure it does
+// not ask for names the innermost Origin in scope; any other names
+// "(internal record)".
 int deliver_internal(int status, Ask ask);
 
 // ---- where a text came from ---------------------------------------------------
