@@ -162,6 +162,7 @@ void read_control_file(Run& t) {
         const std::string_view text(line, CTLLINE_LEN);
         const char c = line[0];
         if (c == ';') continue;
+        const rec::Origin at(IUNIT);
         if (c == 'A') {
             char year[2];
             char letter[1];

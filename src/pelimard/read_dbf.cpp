@@ -225,6 +225,7 @@ bool READDBFRECORD(Run& t, int iunit, int /*iout*/) {
     for (int n = 0; n < nfields; ++n) {
         const std::string_view field(t.RECTEXT + first, std::size_t(e.FLDLEN[n]));
         first += field.size();
+        const rec::Origin at(iunit, t.CURREC, std::string_view(e.FLDNAME[n], FLDNAME_LEN));
         const Position& pos = POSITIONS[n];
         switch (pos.kind) {
             case Kind::Integer: k.*pos.integer = integer_field(t, field, n + 1); break;

@@ -132,6 +132,7 @@ void read_keys(Run& r) {
         const std::string_view v(value, VALUE_LEN);
         for (int slot = 1; slot <= int(NKEYS); ++slot) {
             if (!rec::text_equal(k, KEYS[slot - 1])) continue;
+            const rec::Origin at(common::FILE_CHANNEL, KEYS[slot - 1]);
             switch (slot) {
             case WALKSPD_SLOT: rec::read_internal(v, T_WALKSPD, rec::Ask::Nothing, {r.WALKSPD}); break;
             case AVGWALK_SLOT: rec::read_internal(v, T_AVGWALK, rec::Ask::Nothing, {r.AVGWALK}); break;

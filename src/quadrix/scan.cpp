@@ -60,9 +60,9 @@ void drop_commas(char* field, std::size_t width) {
 }
 
 // A field of the current record that does not convert ends the run, naming
-// the print file.
+// the print file and the line.
 void check(const ScanState& s, int status) {
-    if (status != 0) rec::unhandled(status, s.channel, rec::path_of(s.channel));
+    if (status != 0) rec::deliver(status, rec::Ask::Nothing, s.channel);
 }
 
 [[noreturn]] void beyond_limit(const ScanState& s, const std::string& what) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform.hpp"
+#include "values.hpp"
 
 namespace rec {
 namespace {
@@ -34,6 +35,7 @@ struct Chan {
     std::size_t chunk = FIRST_CHUNK;  // grows to READ_CHUNK while reads come back full
     bool at_eof = false;
     bool read_failed = false;  // the system refused a read: no end of file to report
+    std::int64_t lines = 0;   // lines read since the open or the last rewind
     std::string pending;      // the rest of a line kept for a resumed read
     bool has_pending = false;
     // writing
@@ -308,20 +310,67 @@ std::string describe(const LastFailure& f) {
     return d;
 }
 
+namespace {
+[[noreturn]] void unhandled_at(int failure_number, int channel, std::string_view path, std::string_view place);
+
+Chan* chan_or_console(int channel) { return channel == CONSOLE ? &st().console_in : find_chan(channel); }
+
+// A failure of the text itself rather than of the file: the diagnostic
+// names where in the file the text stands.
+bool of_the_text(int status) {
+    switch (status) {
+    case failure::group_syntax:
+    case failure::group_too_many:
+    case failure::group_no_key:
+    case failure::list_token:
+    case failure::conversion: return true;
+    default: return false;
+    }
+}
+
+// Where a text stands in its file, for a diagnostic: ", line 12, key ZONESA"
+// or ", record 7, field MODE"; empty when nothing is known.
+std::string place(const Chan* c, const Origin* o) {
+    std::string p;
+    if (o != nullptr && o->by_record)
+        p = ", record " + std::to_string(o->record);
+    else if (c != nullptr && c->form == Form::Text && c->lines > 0)
+        p = ", line " + std::to_string(c->lines);
+    if (o != nullptr) {
+        const std::string_view key = trim_right(o->key);
+        if (!key.empty()) {
+            p += o->by_record ? ", field " : ", key ";
+            p += key;
+        }
+    }
+    return p;
+}
+}  // namespace
+
 int deliver(int status, Ask ask, int channel) {
     if (status == 0) return 0;
-    Chan* c = channel == CONSOLE ? &st().console_in : find_chan(channel);
+    Chan* c = chan_or_console(channel);
     std::string path = c ? c->path : std::string();
     st().last = LastFailure{status, channel, path};
     if (ask == Ask::Full) return status;
     if (ask == Ask::EndOnly && status == failure::end_of_file) return status;
-    unhandled(status == failure::end_of_file ? failure::end_unasked : status, channel, path);
+    if (status == failure::end_of_file) unhandled(failure::end_unasked, channel, path);
+    const Origin* o = Origin::innermost();
+    if (o != nullptr && o->channel != channel) o = nullptr;
+    unhandled_at(status, channel, path, of_the_text(status) ? place(c, o) : std::string());
 }
 
 int deliver_internal(int status, Ask ask) {
     if (status == 0 || ask == Ask::Full || (ask == Ask::EndOnly && status == failure::end_of_file))
         return deliver(status, Ask::Full, 0);
-    unhandled(status == failure::end_of_file ? failure::end_unasked : status, 0, "(internal record)");
+    const int number = status == failure::end_of_file ? failure::end_unasked : status;
+    // A record written too long holds the program's text, not the file's.
+    const Origin* o = number == failure::internal_overflow ? nullptr : Origin::innermost();
+    if (o != nullptr) {
+        const Chan* c = chan_or_console(o->channel);
+        unhandled_at(number, o->channel, c ? std::string_view(c->path) : "(closed)", place(c, o));
+    }
+    unhandled(number, 0, "(internal record)");
 }
 
 // ---- run-wide settings ------------------------------------------------------------
@@ -451,14 +500,22 @@ void stop_text(std::string_view text, int status) {
 }
 
 void unhandled(int failure_number, int channel, std::string_view path) {
+    unhandled_at(failure_number, channel, path, {});
+}
+
+namespace {
+// The diagnostic, with the place of the text in its file after the path.
+void unhandled_at(int failure_number, int channel, std::string_view path, std::string_view place) {
     st().last = LastFailure{failure_number, channel, std::string(path)};
     std::string d = "run-time failure " + std::to_string(failure_number) + ": " +
                     std::string(describe_failure(failure_number)) + ", channel " +
                     (channel == CONSOLE ? std::string("console") : std::to_string(channel)) +
                     ", file " + std::string(path);
+    d += place;
     error_line(d);
     throw RunEnd{unhandled_status(failure_number)};
 }
+}  // namespace
 
 // ---- opening and closing -----------------------------------------------------------
 
@@ -622,6 +679,7 @@ void rewind(int channel) {
     ::lseek(c->fd, 0, SEEK_SET);
     c->cut_pending = true;
     c->blocked_started = false;
+    c->lines = 0;
 }
 
 bool is_open(int channel) { return find_chan(channel) != nullptr; }
@@ -684,6 +742,7 @@ int read_line(int channel, Ask ask, std::string_view& line, bool resume) {
             break;
         }
     }
+    ++c.lines;
     c.cut_pending = true;
     if (line.size() == 1 && line[0] == '\x1a') {
         line = {};

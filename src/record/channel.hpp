@@ -157,11 +157,52 @@ const LastFailure& last_failure();
 std::string describe(const LastFailure& f);
 
 // Records a status of a statement and hands it back when the statement asks
-// for it; any other failure is unhandled.  Status 0 passes through.
+// for it; any other failure is unhandled.  Status 0 passes through.  An
+// unhandled conversion failure (17, 18, 19, 59, 64) of a text channel also
+// names the line read last, and the key of an Origin of that channel in scope.
 int deliver(int status, Ask ask, int channel);
-// The same for a statement on a text held in memory, which has no channel or
-// file: a failure it does not ask for names "(internal record)".
+// The same for a statement on a text held in memory: a read failure it does
+// not ask for names the innermost Origin in scope; any other names
+// "(internal record)".
 int deliver_internal(int status, Ask ask);
+
+// ---- where a text came from ---------------------------------------------------
+
+// Where the text of a statement came from, for the diagnostic of a failure
+// the statement does not ask for: the channel it was read on, its line there
+// (or the record of a byte-stream file) and the key or field it was given
+// under.  An Origin lives on the stack around the reads of a text taken from
+// a file; internal reads and list reads in its scope name it.  Origins nest:
+// the innermost counts.  Making one costs a few stores.
+//
+//   const rec::Origin at(CH_MAS, "ZONESA");   // the line just read on CH_MAS
+//   rec::read_list(value, rec::Ask::Nothing, {zones});
+class Origin {
+public:
+    // The line read last on channel `on`, under `key_name` (none when empty).
+    explicit Origin(int on, std::string_view key_name = {}) noexcept : Origin(on, 0, key_name, false) {}
+    // Record `number` of a byte-stream channel `on`, field `field_name`.
+    Origin(int on, std::int64_t number, std::string_view field_name) noexcept
+        : Origin(on, number, field_name, true) {}
+    ~Origin() { innermost_ = outer_; }
+    Origin(const Origin&) = delete;
+    Origin& operator=(const Origin&) = delete;
+
+    static const Origin* innermost() noexcept { return innermost_; }
+
+    const int channel;
+    const std::int64_t record;  // with `by_record`; otherwise the channel's line
+    const std::string_view key;
+    const bool by_record;
+
+private:
+    Origin(int on, std::int64_t number, std::string_view name, bool of_record) noexcept
+        : channel(on), record(number), key(name), by_record(of_record), outer_(innermost_) {
+        innermost_ = this;
+    }
+    const Origin* const outer_;
+    static inline const Origin* innermost_ = nullptr;  // the programs run on one thread
+};
 
 // ---- opening and closing -----------------------------------------------------
 

@@ -261,9 +261,14 @@ public:
         return items();
     }
 
+    // The key of the item being read, as the group names it, or as the line
+    // gives it when the group has no such key; empty before the first key.
+    std::string_view item_key() const { return key_; }
+
 private:
     int ch_;
     const GroupDef& g_;
+    std::string_view key_;
     std::string_view line_;
     std::size_t pos_ = 0;
     const In* var_ = nullptr;  // the item being filled
@@ -339,14 +344,17 @@ private:
 
     // A key, an optional subscript and the equals sign.
     int key() {
+        key_ = {};
         if (!is_letter(here())) return failure::group_syntax;
         std::size_t b = pos_;
         while (pos_ < line_.size() && (is_alnum(here()) || here() == '_')) ++pos_;
         std::string_view name = line_.substr(b, pos_ - b);
+        key_ = name;
         const In* var = nullptr;
         for (const GroupItem& it : g_.items)
             if (equal_nocase(name, it.key)) {
                 var = &it.var;
+                key_ = it.key;
                 break;
             }
         if (var == nullptr) return failure::group_no_key;
@@ -688,7 +696,10 @@ void write_logical(LineWriter& w, std::int64_t v) {
 
 int read_group(int channel, const GroupDef& g, Ask ask) {
     GroupReader r(channel, g);
-    return deliver(r.read(), ask, channel);
+    const int status = r.read();
+    if (status == 0) return 0;
+    const Origin at(channel, r.item_key());
+    return deliver(status, ask, channel);
 }
 
 int read_list(std::string_view text, Ask ask, std::span<const In> vars) {

@@ -166,6 +166,7 @@ void read_master_file(Run& r) {
         if (file) continue;
         for (int p = 1; p <= NPARMS; ++p) {
             if (k == parm_keys()[p]) {
+                const rec::Origin at(CH_MAS, k);
                 convert_parameter(r, p, rec::Text(value));
                 r.given[p] = true;
                 r.given_line[p] = line;
@@ -421,8 +422,8 @@ bool next_record(int channel, std::string_view& line, int& line_no) {
 }
 
 void fields(int channel, std::string_view line, const rec::Template& t, rec::Ins vars) {
-    const int st = rec::read_internal(line, t, rec::Ask::Full, vars);
-    if (st != 0) rec::deliver(st, rec::Ask::Nothing, channel);
+    const rec::Origin at(channel);
+    rec::read_internal(line, t, rec::Ask::Nothing, vars);
 }
 
 }  // namespace vexlorn

@@ -193,7 +193,7 @@ std::string file_label(const Run& r, int slot, int channel);
 // counts every line read.
 bool next_record(int channel, std::string_view& line, int& line_no);
 // Converts a record's fields; a field that does not convert ends the run as
-// an unhandled failure of the channel.
+// an unhandled failure naming the channel and the line.
 void fields(int channel, std::string_view line, const rec::Template& t, rec::Ins vars);
 
 // Skim matrix file.
