@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,22 +33,39 @@ struct Item {
     }
 };
 
+// Where a template is declared, and whether a statement has run through it
+// with values of the right kinds.  Every template has one; they live for the
+// whole process, in the order the templates were made (see templates()).
+struct TemplateSite {
+    std::string file;
+    std::uint_least32_t line = 0;
+    std::string notation;
+    bool ran = false;
+};
+
 class Template {
 public:
     // Throws std::invalid_argument for a notation that does not parse.
-    explicit Template(std::string_view notation);
+    explicit Template(std::string_view notation, std::source_location where = std::source_location::current());
     const std::vector<Item>& items() const { return items_; }
     // Where reversion continues: the last top-level group, or the first item.
     std::size_t reversion() const { return reversion_; }
     bool has_data() const { return has_data_; }
     const std::string& notation() const { return notation_; }
+    const TemplateSite& site() const { return *site_; }
+    // A statement's values or variables have passed the kind checks.
+    void mark_run() const { site_->ran = true; }
 
 private:
+    TemplateSite* site_ = nullptr;
     std::string notation_;
     std::vector<Item> items_;
     std::size_t reversion_ = 0;
     bool has_data_ = false;
 };
+
+// Every template made so far in this process.
+const std::deque<TemplateSite>& templates();
 
 // Walks a template, handing out one step at a time.  Inline: every item of
 // every line written or read passes through next().
