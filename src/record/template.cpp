@@ -173,7 +173,7 @@ std::deque<TemplateSite>& sites() {
     return all;
 }
 
-TemplateSite* site_of(std::string_view notation, const std::source_location& where) {
+TemplateSite* site_of(std::string_view notation, const SourceLocation& where) {
     std::deque<TemplateSite>& all = sites();
     for (auto it = all.rbegin(); it != all.rend(); ++it)
         if (it->line == where.line() && it->file == where.file_name() && it->notation == notation) return &*it;
@@ -185,7 +185,7 @@ TemplateSite* site_of(std::string_view notation, const std::source_location& whe
 
 const std::deque<TemplateSite>& templates() { return sites(); }
 
-Template::Template(std::string_view notation, std::source_location where) : notation_(notation) {
+Template::Template(std::string_view notation, SourceLocation where) : notation_(notation) {
     Parser(notation, items_).parse();
     site_ = site_of(notation, where);
     int depth = 0;

@@ -12,12 +12,31 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
+#include <version>
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
 
 namespace rec {
+
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+// A library without std::source_location (libstdc++ under clang before 15):
+// the compiler's builtins give the same two facts.
+struct SourceLocation {
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return SourceLocation{file, line};
+    }
+    constexpr const char* file_name() const { return file_; }
+    constexpr std::uint_least32_t line() const { return static_cast<std::uint_least32_t>(line_); }
+    const char* file_;
+    int line_;
+};
+#endif
 
 enum class ItemType : std::uint8_t { Literal, A, I, F, L, TR, Slash, GroupBegin, GroupEnd };
 
@@ -46,7 +65,7 @@ struct TemplateSite {
 class Template {
 public:
     // Throws std::invalid_argument for a notation that does not parse.
-    explicit Template(std::string_view notation, std::source_location where = std::source_location::current());
+    explicit Template(std::string_view notation, SourceLocation where = SourceLocation::current());
     const std::vector<Item>& items() const { return items_; }
     // Where reversion continues: the last top-level group, or the first item.
     std::size_t reversion() const { return reversion_; }
