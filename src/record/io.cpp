@@ -191,6 +191,7 @@ void write_statement(const Template& t, std::span<const Out> values, Emit&& emit
             break;
         case Walker::Step::Data:
             if (!more) {  // no value left: the statement ends here
+                t.mark_run();
                 emit(line.line());
                 return;
             }
@@ -198,6 +199,7 @@ void write_statement(const Template& t, std::span<const Out> values, Emit&& emit
             v.advance();
             break;
         case Walker::Step::End:
+            t.mark_run();
             emit(line.line());
             return;
         }
@@ -295,9 +297,11 @@ int read_statement(const Template& t, std::span<const In> vars, NextLine&& next_
             v.advance();
             break;
         case Walker::Step::End:  // a template without data items
+            t.mark_run();
             return 0;
         }
     }
+    t.mark_run();
     return 0;
 }
 

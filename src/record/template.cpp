@@ -166,10 +166,28 @@ private:
     }
 };
 
+// One site for each place and notation; a template made again at the same
+// place shares it.
+std::deque<TemplateSite>& sites() {
+    static std::deque<TemplateSite> all;
+    return all;
+}
+
+TemplateSite* site_of(std::string_view notation, const SourceLocation& where) {
+    std::deque<TemplateSite>& all = sites();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (it->line == where.line() && it->file == where.file_name() && it->notation == notation) return &*it;
+    all.push_back(TemplateSite{where.file_name(), where.line(), std::string(notation), false});
+    return &all.back();
+}
+
 }  // namespace
 
-Template::Template(std::string_view notation) : notation_(notation) {
+const std::deque<TemplateSite>& templates() { return sites(); }
+
+Template::Template(std::string_view notation, SourceLocation where) : notation_(notation) {
     Parser(notation, items_).parse();
+    site_ = site_of(notation, where);
     int depth = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const Item& it = items_[i];

@@ -11,14 +11,35 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
+#include <version>
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
 
 namespace rec {
 
 // Deepest nesting of parenthesised groups that a template may have.
 constexpr int MAX_GROUP_DEPTH = 16;
+
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+// A library without std::source_location (libstdc++ under clang before 15):
+// the compiler's builtins give the same two facts.
+struct SourceLocation {
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return SourceLocation{file, line};
+    }
+    constexpr const char* file_name() const { return file_; }
+    constexpr std::uint_least32_t line() const { return static_cast<std::uint_least32_t>(line_); }
+    const char* file_;
+    int line_;
+};
+#endif
 
 enum class ItemType : std::uint8_t { Literal, A, I, F, L, TR, Slash, GroupBegin, GroupEnd };
 
@@ -34,22 +55,39 @@ struct Item {
     }
 };
 
+// Where a template is declared, and whether a statement has run through it
+// with values of the right kinds.  Every template has one; they live for the
+// whole process, in the order the templates were made (see templates()).
+struct TemplateSite {
+    std::string file;
+    std::uint_least32_t line = 0;
+    std::string notation;
+    bool ran = false;
+};
+
 class Template {
 public:
     // Throws std::invalid_argument for a notation that does not parse.
-    explicit Template(std::string_view notation);
+    explicit Template(std::string_view notation, SourceLocation where = SourceLocation::current());
     const std::vector<Item>& items() const { return items_; }
     // Where reversion continues: the last top-level group, or the first item.
     std::size_t reversion() const { return reversion_; }
     bool has_data() const { return has_data_; }
     const std::string& notation() const { return notation_; }
+    const TemplateSite& site() const { return *site_; }
+    // A statement's values or variables have passed the kind checks.
+    void mark_run() const { site_->ran = true; }
 
 private:
+    TemplateSite* site_ = nullptr;
     std::string notation_;
     std::vector<Item> items_;
     std::size_t reversion_ = 0;
     bool has_data_ = false;
 };
+
+// Every template made so far in this process.
+const std::deque<TemplateSite>& templates();
 
 // Walks a template, handing out one step at a time.  Inline: every item of
 // every line written or read passes through next().

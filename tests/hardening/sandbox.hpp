@@ -65,8 +65,9 @@ public:
     // command line in $RUN; `private_mounts`: in a mount namespace of its own.
     Result run_script(const Program& p, const std::string& script, bool private_mounts = false) const {
         const fs::path out = root / "stdout", err = root / "stderr";
-        const std::string run = "'" + std::string(TT_BIN_DIR) + "/" + p.exe + "' " + p.args + " > '" +
-                                out.string() + "' 2> '" + err.string() + "' < /dev/null";
+        std::string run = "'";
+        run.append(TT_BIN_DIR).append("/").append(p.exe).append("' ").append(p.args);
+        run.append(" > '").append(out.string()).append("' 2> '").append(err.string()).append("' < /dev/null");
         const fs::path file = root / "script.sh";
         std::ofstream(file) << "cd '" << dir.string() << "' || exit 99\nexport TMPDIR='" << tmp.string()
                             << "'\nRUN=\"" << run << "\"\n" << script << "\n";
