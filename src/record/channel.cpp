@@ -345,6 +345,12 @@ std::string place(const Chan* c, const Origin* o) {
     }
     return p;
 }
+
+// An unhandled failure of a read; for a text that does not read, the
+// diagnostic names where the text stands in its file.
+[[noreturn]] void read_failure(int number, int channel, std::string_view path, const Chan* c, const Origin* o) {
+    unhandled_at(number, channel, path, of_the_text(number) ? place(c, o) : std::string());
+}
 }  // namespace
 
 int deliver(int status, Ask ask, int channel) {
@@ -357,18 +363,19 @@ int deliver(int status, Ask ask, int channel) {
     if (status == failure::end_of_file) unhandled(failure::end_unasked, channel, path);
     const Origin* o = Origin::innermost();
     if (o != nullptr && o->channel != channel) o = nullptr;
-    unhandled_at(status, channel, path, of_the_text(status) ? place(c, o) : std::string());
+    read_failure(status, channel, path, c, o);
 }
 
 int deliver_internal(int status, Ask ask) {
     if (status == 0 || ask == Ask::Full || (ask == Ask::EndOnly && status == failure::end_of_file))
         return deliver(status, Ask::Full, 0);
     const int number = status == failure::end_of_file ? failure::end_unasked : status;
-    // A record written too long holds the program's text, not the file's.
-    const Origin* o = number == failure::internal_overflow ? nullptr : Origin::innermost();
-    if (o != nullptr) {
+    // A text taken from a file that does not read names that file; any other
+    // failure (a record written too long, a second line wanted) is the
+    // program's own.
+    if (const Origin* o = Origin::innermost(); o != nullptr && of_the_text(number)) {
         const Chan* c = chan_or_console(o->channel);
-        unhandled_at(number, o->channel, c ? std::string_view(c->path) : "(closed)", place(c, o));
+        read_failure(number, o->channel, c ? std::string_view(c->path) : "(closed)", c, o);
     }
     unhandled(number, 0, "(internal record)");
 }
@@ -384,6 +391,10 @@ void start(const Conventions& c, int argc, const char* const* argv) {
     s.next_arg = 0;
     s.console_first_line = true;
     s.console_row_held = false;
+    // A console that failed in an earlier run of this process is tried anew.
+    s.console_out.wbuf.clear();
+    s.console_out.ends.clear();
+    s.console_out.write_failed = false;
     s.last = LastFailure{};
 }
 
@@ -435,14 +446,8 @@ int run(const Conventions& conv, int argc, const char* const* argv, int (*body)(
     }
     try {
         finish();
-    } catch (...) {
-        // What can still be closed is closed, and a run that looked whole
-        // is not.
+    } catch (...) {  // a run that looked whole is not
         if (status == 0) status = internal_fault("the end of the run failed");
-        try {
-            finish();
-        } catch (...) {
-        }
     }
     return exit_code(status);
 }
@@ -603,6 +608,7 @@ int open_together(std::span<const Output> outputs, Ask ask, std::size_t* failed)
     const std::size_t n = outputs.size();
     const int missing = s.conv.missing_file;
     std::vector<std::string> names(n);
+    std::vector<std::string> made(n);  // the file each creation made, through any link
     std::vector<bool> mine(n, false), absent(n, false), created(n, false);
     std::size_t at = 0;  // the output that failed
     int status = 0;
@@ -639,7 +645,12 @@ int open_together(std::span<const Output> outputs, Ask ask, std::size_t* failed)
         if (!absent[i]) continue;
         status = open(outputs[i].channel, names[i], Way::OpenOrCreate, Form::Text, Ask::Full);
         mine[i] = created[i] = status == 0;
-        if (status != 0) at = i;
+        if (status != 0) {
+            at = i;
+        } else if (char* real = ::realpath(find_chan(outputs[i].channel)->path.c_str(), nullptr)) {
+            made[i] = real;
+            std::free(real);
+        }
     }
     // A device or a pipe has nothing to empty; its writes tell whether it
     // takes them.
@@ -653,7 +664,7 @@ int open_together(std::span<const Output> outputs, Ask ask, std::size_t* failed)
     for (std::size_t i = 0; i < n; ++i) {
         if (!mine[i]) continue;
         Chan* c = find_chan(outputs[i].channel);
-        if (created[i]) ::unlink(c->path.c_str());
+        if (created[i]) ::unlink((made[i].empty() ? c->path : made[i]).c_str());
         ::close(c->fd);
         s.chans.erase(outputs[i].channel);
     }
@@ -693,6 +704,11 @@ bool exists(std::string& name, int channel) {
     if (prepared.empty()) return false;
     struct stat sb;
     return ::stat(platform::resolve_case(prepared).c_str(), &sb) == 0;
+}
+
+std::int64_t lines_read(int channel) {
+    const Chan* c = chan_or_console(channel);
+    return c ? c->lines : 0;
 }
 
 std::string path_of(int channel) {

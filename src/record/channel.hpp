@@ -105,9 +105,9 @@ int exit_code(std::uint32_t status);
 constexpr std::uint32_t unhandled_status(int failure_number) {
     return 0xC0000000u + static_cast<std::uint32_t>(failure_number);
 }
-// An exception that escaped a program's body (a line template handed a value
-// of the wrong kind, for one): a fault of the program, not of its data.  No
-// other end of a run gives this status.
+// An exception that escaped a program's body: a line template handed a value
+// of the wrong kind, for one, or memory the system could not give.  No other
+// end of a run gives this status.
 constexpr std::uint32_t internal_fault_status = 70;
 
 // ---- run-wide settings ----------------------------------------------------
@@ -161,9 +161,9 @@ std::string describe(const LastFailure& f);
 // unhandled conversion failure (17, 18, 19, 59, 64) of a text channel also
 // names the line read last, and the key of an Origin of that channel in scope.
 int deliver(int status, Ask ask, int channel);
-// The same for a statement on a text held in memory: a read failure it does
-// not ask for names the innermost Origin in scope; any other names
-// "(internal record)".
+// The same for a statement on a text held in memory: an unhandled conversion
+// failure names the file, line or record and key of the innermost Origin in
+// scope; any other failure names "(internal record)".
 int deliver_internal(int status, Ask ask);
 
 // ---- where a text came from ---------------------------------------------------
@@ -173,7 +173,9 @@ int deliver_internal(int status, Ask ask);
 // (or the record of a byte-stream file) and the key or field it was given
 // under.  An Origin lives on the stack around the reads of a text taken from
 // a file; internal reads and list reads in its scope name it.  Origins nest:
-// the innermost counts.  Making one costs a few stores.
+// the innermost counts.  Making one costs a few stores.  The line named is
+// the one read last on the channel when the failure comes, so no read of
+// that channel belongs inside the scope.
 //
 //   const rec::Origin at(CH_MAS, "ZONESA");   // the line just read on CH_MAS
 //   rec::read_list(value, rec::Ask::Nothing, {zones});
@@ -221,20 +223,27 @@ struct Output {
 };
 // Opens the outputs of one step together as text files, created when missing
 // and emptied.  Every open is tried before any file is touched: when one of
-// them fails, no output of the step has been created, emptied or changed.
-// Returns the status when `ask` is Full, with the index of the output that
-// failed in `failed`; otherwise a failure ends the run.
+// them cannot be opened or created, no output of the step has been created,
+// emptied or changed (the files this step created are removed again).  Only
+// the emptying itself, done last, can fail part way.  Returns the status of
+// an open that failed when `ask` is Full, with the index of that output in
+// `failed`; otherwise, and for an output that can be opened but not written
+// (failure 38, which no statement asks for), a failure ends the run.
 int open_together(std::span<const Output> outputs, Ask ask = Ask::Nothing, std::size_t* failed = nullptr);
 void close(int channel);
 void rewind(int channel);
 bool is_open(int channel);
 // Existence test: a blank name is replaced by the blank-name rule, in `name`,
-// where the conventions ask for one, and the file so named is tested.  `channel` is the number the
-// console prompt shows for a blank name (the channel the file will be opened on).
+// where the conventions ask for one, and the file so named is tested.
+// `channel` is the number the console prompt shows for a blank name (the
+// channel the file will be opened on).
 bool exists(std::string& name, int channel = 0);
 Form form_of(int channel);
 // Full path of an open channel's file (empty when closed).
 std::string path_of(int channel);
+// Lines read on a text channel since it was opened or last rewound: the
+// number of the line read last.
+std::int64_t lines_read(int channel);
 
 // ---- records -------------------------------------------------------------------
 

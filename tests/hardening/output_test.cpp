@@ -25,6 +25,14 @@ const std::string FULL = "run-time failure 38: failure while writing, ";
 const std::string CONSOLE = FULL + "channel console, file (console)\r\n";
 // Standard output on /dev/full; the link is gone before the test reads it.
 const std::string TO_FULL = "ln -s /dev/full ../stdout\neval \"$RUN\"\nrc=$?\nrm ../stdout\nexit $rc";
+// QUADRIX in a directory of no earlier run, its node-table report in a
+// directory that does not exist and its first listing a link to a file not
+// yet made: the run leaves neither the listing's file nor any other output,
+// and the link stays as it was (status 98 where it does not).
+const std::string NO_DIR =
+    "sed -i \"s|'nodevols.rpt'|'nodir/nodevols.rpt'|\" quadrix.ctl && ln -s made.lst dummy1\n"
+    "eval \"$RUN\"\nrc=$?\n"
+    "[ -L dummy1 ] && [ ! -e made.lst ] && [ ! -e dummy2 ] && [ ! -e linesum.rpt ] || exit 98\nexit $rc";
 
 TEST(Outputs, FailedWritesOpensAndEchoes) {
     const Case cases[] = {
@@ -46,6 +54,8 @@ TEST(Outputs, FailedWritesOpensAndEchoes) {
          "Problem opening file: tasroute_B25.prn. Abnormal Stop!\r\n"},
         {VEXLORN_AM, "rm autodatam.con && mkdir autodatam.con", true, 216,
          "run-time failure 600: access to the file denied, channel 22, file DIR/autodatam.con\r\n", "", ""},
+        {QUADRIX, NO_DIR, false, 157, "run-time failure 29: file not found, channel 32, file DIR/nodir/nodevols.rpt\r\n",
+         "", ""},
         // A control line without a name: its echo ends after the period.
         {PELIMARD, "printf 'P\\r\\n' > PELIMARD.Ctl", false, 17, "17\r\n", "PELIMARD.out",
          "Parameters from control file:\r\n    1  1\r\n"},
@@ -57,7 +67,8 @@ TEST(Outputs, FailedWritesOpensAndEchoes) {
             ASSERT_EQ(s.run(c.prog).status, 0) << c.prog.name;
             for (const std::string& name : s.outputs()) before[name] = s.file(name);
         }
-        const Result r = s.run_script(c.prog, c.script + "\n" + (c.script == TO_FULL ? "" : "eval \"$RUN\""));
+        const bool runs_itself = c.script == TO_FULL || c.script == NO_DIR;
+        const Result r = s.run_script(c.prog, c.script + "\n" + (runs_itself ? "" : "eval \"$RUN\""));
         const std::string what = std::string(c.prog.name) + ": " + c.script;
         EXPECT_EQ(r.status, c.status) << what << "\n" << r.out << r.err;
         EXPECT_EQ(r.err, with_dir(s, c.err)) << what;

@@ -3,7 +3,9 @@
 // The file is cut back to its last whole record and the run ends with
 // failure 38.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -86,4 +88,30 @@ TEST(DiskFills, TheFileKeepsItsWholeRecordsOnly) {
         EXPECT_EQ(slurp("out.con"), records(c.kept, c.len)) << c.count;
         EXPECT_NE(err.text().find("failure 38"), std::string::npos) << err.text();
     }
+}
+
+// A console that takes nothing fails its run, and only that run: the next
+// run of the same process writes its console lines as usual.
+TEST(ConsoleFails, OnlyTheRunItFailed) {
+    const char* argv[] = {"prog"};
+    const auto say = []() -> int {
+        rec::write_line(rec::CONSOLE, "line");
+        return 0;
+    };
+    Capture err(2);
+    std::fflush(stdout);
+    const int saved = ::dup(1);
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    ::dup2(full, 1);
+    const int first = rec::run(rec::Conventions{}, 1, argv, say);
+    ::dup2(saved, 1);
+    ::close(full);
+    ::close(saved);
+    EXPECT_EQ(first, 166);
+    EXPECT_EQ(err.text(), "run-time failure 38: failure while writing, channel console, file (console)\r\n");
+    Capture out(1);
+    EXPECT_EQ(rec::run(rec::Conventions{}, 1, argv, say), 0);
+    out.restore();
+    EXPECT_EQ(out.text(), "line\r\n");
 }
