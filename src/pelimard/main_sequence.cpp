@@ -94,11 +94,17 @@ void file_into(Run& t, std::int32_t r) {
     t.LASTROUTE = r;
 }
 
+// The closing lines: the run log tells of a normal stop only once every other
+// output is whole, and the console only once the run log is.
 void close_run(Run& t) {
-    rec::flush_all();  // a normal stop is reported only after whole outputs
+    rec::flush_all();
     common::DATE_TIME(rec::Text(t.STAMP, STAMP_LEN));
-    console_and_log(T_CLOSESTAMP, {std::string_view(t.STAMP, STAMP_LEN)});
-    console_and_log(T_NORMALSTOP);
+    const std::string_view stamp(t.STAMP, STAMP_LEN);
+    rec::write(RUNLOG, T_CLOSESTAMP, {stamp});
+    rec::write(RUNLOG, T_NORMALSTOP);
+    rec::flush_all();
+    rec::write(rec::CONSOLE, T_CLOSESTAMP, {stamp});
+    rec::write(rec::CONSOLE, T_NORMALSTOP);
 }
 
 // Both reports are opened together: when one cannot be opened, the other
@@ -162,7 +168,6 @@ void read_control_file(Run& t) {
         const std::string_view text(line, CTLLINE_LEN);
         const char c = line[0];
         if (c == ';') continue;
-        const rec::Origin at(IUNIT);
         if (c == 'A') {
             char year[2];
             char letter[1];

@@ -101,11 +101,17 @@ void write_pcw(Run& r) {
     rec::close(OUTFILE);
 }
 
+// The closing lines: the run log tells of a normal stop only once every other
+// output is whole, and the console only once the run log is.
 void close_run(Run& r) {
-    rec::flush_all();  // a normal stop is reported only after whole outputs
+    rec::flush_all();
     common::DATE_TIME(rec::Text(r.stamp, STAMP_LEN));
-    both(T_STAMP, {rec::Text(r.stamp, STAMP_LEN)});
-    both(T_STOP);
+    const rec::Text stamp(r.stamp, STAMP_LEN);
+    rec::write(common::LOG_CHANNEL, T_STAMP, {stamp});
+    rec::write(common::LOG_CHANNEL, T_STOP);
+    rec::flush_all();
+    rec::write(rec::CONSOLE, T_STAMP, {stamp});
+    rec::write(rec::CONSOLE, T_STOP);
 }
 
 }  // namespace pivane
