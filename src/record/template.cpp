@@ -1,7 +1,9 @@
 // Parsing of line templates and the walk over their items.
 #include "template.hpp"
 
+#include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "chars.hpp"
 
@@ -166,24 +168,31 @@ private:
     }
 };
 
-// One site for each place and notation; a template made again at the same
-// place shares it.
-std::deque<TemplateSite>& sites() {
-    static std::deque<TemplateSite> all;
-    return all;
+// One site for each place in the source; a template made again at the same
+// place (one built from a text, say) shares it, so the sites never outgrow
+// the source.
+struct Sites {
+    std::deque<TemplateSite> all;  // in the order made; elements never move
+    std::map<std::pair<std::string_view, std::uint_least32_t>, TemplateSite*> at;
+};
+
+Sites& sites() {
+    static Sites s;
+    return s;
 }
 
 TemplateSite* site_of(std::string_view notation, const SourceLocation& where) {
-    std::deque<TemplateSite>& all = sites();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (it->line == where.line() && it->file == where.file_name() && it->notation == notation) return &*it;
-    all.push_back(TemplateSite{where.file_name(), where.line(), std::string(notation), false});
-    return &all.back();
+    Sites& s = sites();
+    const auto found = s.at.find({where.file_name(), where.line()});
+    if (found != s.at.end()) return found->second;
+    TemplateSite& site = s.all.emplace_back(TemplateSite{where.file_name(), where.line(), std::string(notation), false});
+    s.at.emplace(std::pair<std::string_view, std::uint_least32_t>{site.file, site.line}, &site);
+    return &site;
 }
 
 }  // namespace
 
-const std::deque<TemplateSite>& templates() { return sites(); }
+const std::deque<TemplateSite>& templates() { return sites().all; }
 
 Template::Template(std::string_view notation, SourceLocation where) : notation_(notation) {
     Parser(notation, items_).parse();

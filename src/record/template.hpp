@@ -56,8 +56,9 @@ struct Item {
 };
 
 // Where a template is declared, and whether a statement has run through it
-// with values of the right kinds.  Every template has one; they live for the
-// whole process, in the order the templates were made (see templates()).
+// with values of the right kinds.  Every template has one, shared by the
+// templates made at one place (with the notation of the first); they live
+// for the whole process, in the order they were made (see templates()).
 struct TemplateSite {
     std::string file;
     std::uint_least32_t line = 0;

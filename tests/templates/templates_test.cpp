@@ -66,13 +66,7 @@ int run_program(const Program& p, const std::vector<std::string>& args, int (*ru
     common::reset_library();
     body = run_body != nullptr ? run_body : p.main_sequence;
     fault.clear();
-    try {
-        return common::run(p.conventions, static_cast<int>(argv.size()), argv.data(), &guarded_body);
-    } catch (const std::exception& e) {
-        fault = e.what();
-    }
-    rec::finish();
-    return -1;
+    return common::run(p.conventions, static_cast<int>(argv.size()), argv.data(), &guarded_body);
 }
 
 // A change of one file of the example model, made in the working directory.
