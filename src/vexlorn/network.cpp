@@ -27,12 +27,11 @@ void read_nodes(Run& r) {
     rec::write(rec::CONSOLE, T_NODES_CON);
     const std::string file = file_label(r, NODESFILE, CH_NODES);
     std::string_view line;
-    int line_no = 0;
-    while (next_record(CH_NODES, line, line_no)) {
+    while (next_record(CH_NODES, line)) {
         std::int32_t node = 0;
         float x = 0, y = 0;
         fields(CH_NODES, line, T_NODE, {node, x, y});
-        check_range("NODE NUMBER", node, 1, MAXNODE, file, line_no);
+        check_range("NODE NUMBER", node, 1, MAXNODE, file, line_no(CH_NODES));
         r.XCOORD[node] = float(double(x) * double(r.UNITSR));
         r.YCOORD[node] = float(double(y) * double(r.UNITSR));
         r.highest_node = std::max(r.highest_node, node);

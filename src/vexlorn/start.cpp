@@ -150,9 +150,7 @@ void read_master_file(Run& r) {
     rec::open(CH_MAS, "TRANSIT.MAS");  // found in any letter case
     std::array<char, KEYLEN> key{};
     std::array<char, NAMELEN> value{};
-    int line = 0;
     while (rec::read(CH_MAS, T_MAS, rec::Ask::EndOnly, {rec::Text(key), rec::Text(value)}) == 0) {
-        ++line;
         if (key[0] == ';') continue;
         common::UPCASE(rec::Text(key));
         const std::string_view k(key.data(), KEYLEN);
@@ -169,7 +167,7 @@ void read_master_file(Run& r) {
                 const rec::Origin at(CH_MAS, k);
                 convert_parameter(r, p, rec::Text(value));
                 r.given[p] = true;
-                r.given_line[p] = line;
+                r.given_line[p] = line_no(CH_MAS);
             }
         }
     }
@@ -413,9 +411,8 @@ std::string file_label(const Run& r, int slot, int channel) {
 
 namespace vexlorn {
 
-bool next_record(int channel, std::string_view& line, int& line_no) {
+bool next_record(int channel, std::string_view& line) {
     while (rec::read_line(channel, rec::Ask::EndOnly, line) == 0) {
-        ++line_no;
         if (line.find_first_not_of(' ') != std::string_view::npos) return true;
     }
     return false;

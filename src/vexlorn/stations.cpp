@@ -27,8 +27,7 @@ void read_stations(Run& r) {
     rec::write(rec::CONSOLE, T_STATIONS_CON);
     const std::string file = file_label(r, STATDATAFILE, CH_STAT);
     std::string_view line;
-    int line_no = 0;
-    while (next_record(CH_STAT, line, line_no)) {
+    while (next_record(CH_STAT, line)) {
         std::int32_t s = 0, node = 0, zone = 0, gate = 0, use = 0;
         float maxd = 0;
         std::array<float, 2> park{}, access{};
@@ -38,7 +37,7 @@ void read_stations(Run& r) {
             rec::write_list(rec::CONSOLE, {"**FATAL ERROR - STATION NUMBER=0"});
             rec::stop(13);
         }
-        check_range("STATION NUMBER", s, 1, MAXSTA, file, line_no);
+        check_range("STATION NUMBER", s, 1, MAXSTA, file, line_no(CH_STAT));
         r.NODE[s] = node;
         r.SZONE[s] = zone;
         r.GATE[s] = gate;
@@ -56,8 +55,8 @@ void read_stations(Run& r) {
         r.USE[s] = use;
         // A used station is looked up by its node and its skim zone.
         const bool used = use != 0;
-        check_range("NODE OF STATION", node, used ? 1 : 0, MAXNODE, file, line_no);
-        check_range("ZONE OF STATION", zone, used ? 1 : 0, MAXZONE, file, line_no);
+        check_range("NODE OF STATION", node, used ? 1 : 0, MAXNODE, file, line_no(CH_STAT));
+        check_range("ZONE OF STATION", zone, used ? 1 : 0, MAXZONE, file, line_no(CH_STAT));
         r.NSTA = s;
     }
 }
@@ -99,11 +98,10 @@ void read_deleted(Run& r) {
     if (!r.has_del) return;
     const std::string file = file_label(r, r.period_slot(AUTODELFILEAM), CH_DEL);
     std::string_view line;
-    int line_no = 0;
-    while (next_record(CH_DEL, line, line_no)) {
+    while (next_record(CH_DEL, line)) {
         std::int32_t zone = 0;
         fields(CH_DEL, line, T_DELETED, {zone});
-        check_range("ZONE NUMBER", zone, 1, MAXZONE, file, line_no);
+        check_range("ZONE NUMBER", zone, 1, MAXZONE, file, line_no(CH_DEL));
         r.DEL[zone] = 1;
     }
 }
@@ -114,15 +112,14 @@ void read_overrides(Run& r) {
     r.NREM = 0;
     const std::string file = file_label(r, r.period_slot(XTRAAUTOFILEAM), CH_OVR);
     std::string_view line;
-    int line_no = 0;
-    while (next_record(CH_OVR, line, line_no)) {
+    while (next_record(CH_OVR, line)) {
         char action = ' ';
         fields(CH_OVR, line, T_ACTION, {rec::Text(&action, 1)});
         if (action != ' ' && action != '-') break;
         std::int32_t zone = 0, node = 0;
         float cost = 0;
         fields(CH_OVR, line, T_OVERRIDE, {rec::Text(&action, 1), zone, node, cost});
-        check_range("ZONE NUMBER", zone, 1, MAXZONE, file, line_no);
+        check_range("ZONE NUMBER", zone, 1, MAXZONE, file, line_no(CH_OVR));
         if (action == ' ') {
             const std::int32_t k = ++r.NOVR[zone];
             if (k > MAXOVR) {
@@ -133,7 +130,7 @@ void read_overrides(Run& r) {
             r.OVRCOST[zone][k] = cost;
             rec::write(CH_RPT, T_ADD, {zone, node, cost});
         } else {
-            check_range("COUNT OF REMOVALS", r.NREM + 1, 1, MAXREM, file, line_no);
+            check_range("COUNT OF REMOVALS", r.NREM + 1, 1, MAXREM, file, line_no(CH_OVR));
             const std::int32_t n = ++r.NREM;
             r.REMZ[n] = zone;
             r.REMN[n] = node;

@@ -189,9 +189,10 @@ void check_range(std::string_view what, std::int64_t value, std::int64_t lo, std
 std::string file_label(const Run& r, int slot, int channel);
 
 // Text inputs read by columns.  The next line that holds a record (an
-// entirely blank line holds none); false at the end of the file.  `line_no`
-// counts every line read.
-bool next_record(int channel, std::string_view& line, int& line_no);
+// entirely blank line holds none); false at the end of the file.
+bool next_record(int channel, std::string_view& line);
+// The number of the line read last on a channel, for messages.
+inline int line_no(int channel) { return static_cast<int>(rec::lines_read(channel)); }
 // Converts a record's fields; a field that does not convert ends the run as
 // an unhandled failure naming the channel and the line.
 void fields(int channel, std::string_view line, const rec::Template& t, rec::Ins vars);
