@@ -19,7 +19,6 @@ namespace {
 
 constexpr int ERROR_LOG = 25;  // never opened: written as fort.25
 constexpr std::string_view NO_NAME = "Filename not specified!";
-constexpr std::size_t ERROR_TEXT_LEN = 100;
 
 // What a message is given besides its literals.
 enum class Fill : std::uint8_t {
@@ -75,13 +74,10 @@ std::string left_adjusted(std::string_view s) {
     return out;
 }
 
-// The description of the last failure of the run, as DERR's error text.
-std::string error_text() {
-    const rec::LastFailure& f = rec::last_failure();
-    if (f.number == 0) return {};
-    const std::string d = rec::describe(f);
-    return left_adjusted(std::string_view(d).substr(0, ERROR_TEXT_LEN));
-}
+// The description of the last failure of the run, as DERR's error text:
+// the file and the place in it, as the diagnostic of an unhandled failure
+// gives them, whole however long the path.
+std::string error_text() { return left_adjusted(rec::describe(rec::last_failure())); }
 
 // The message goes to the console, then to the error log.  A working
 // directory that cannot take the error log (read-only, or a directory of that

@@ -181,7 +181,8 @@ void read_control_file(Run& t) {
             rec::read_internal(text, T_FILENAME, rec::Ask::Nothing, {rec::Text(name, FILENAME_LEN)});
             if (t.NFILES >= MAXFILES) {
                 stop_with(LIMIT_ERROR, "More than " + std::to_string(MAXFILES) +
-                                           " link files in PELIMARD.Ctl: file " +
+                                           " link files in PELIMARD.Ctl, line " +
+                                           std::to_string(rec::lines_read(IUNIT)) + ": file " +
                                            std::to_string(t.NFILES + 1) + " is " +
                                            adjusted(std::string_view(name, FILENAME_LEN)));
             }

@@ -7,6 +7,8 @@
 // LINKREC.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "common/derr.hpp"
 #include "common/routines.hpp"
@@ -136,16 +138,52 @@ bool mandatory(std::string_view name) {
     return false;
 }
 
-void check_mandatory(Run& t, int iout) {
+// Which mandatory name a field stands for: every name holding HEADWAY
+// stands for HEADWAY.
+std::string_view mandatory_name(std::string_view field) {
+    return field.find("HEADWAY") != std::string_view::npos ? std::string_view("HEADWAY") : rec::trim_right(field);
+}
+
+// The names that make the count of mandatory fields differ, for the fatal
+// error's description: the mandatory fields the file lacks, or the fields it
+// has beyond one of each.
+std::string mandatory_mismatch(const DbfEntry& e, bool lacking) {
+    std::vector<std::string_view> names;
+    std::vector<std::string_view> seen;
+    for (int n = 0; n < e.NFIELDS; ++n) {
+        const std::string_view field(e.FLDNAME[n], FLDNAME_LEN);
+        if (!mandatory(field)) continue;
+        const std::string_view m = mandatory_name(field);
+        if (std::find(seen.begin(), seen.end(), m) != seen.end()) {
+            if (!lacking) names.push_back(rec::trim_right(field));
+        } else {
+            seen.push_back(m);
+        }
+    }
+    for (int m = 0; lacking && m < NMAND; ++m) {
+        const std::string_view name = rec::trim_right(MANDFIELDS.substr(std::size_t(m) * FLDNAME_LEN, FLDNAME_LEN));
+        if (std::find(seen.begin(), seen.end(), name) == seen.end()) names.push_back(name);
+    }
+    std::string list = names.size() == 1 ? ", field " : ", fields ";
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (k > 0) list += k + 1 == names.size() ? " and " : ", ";
+        list += names[k];
+    }
+    return names.empty() ? std::string() : list;
+}
+
+void check_mandatory(Run& t, int iunit, int iout) {
     DbfEntry& e = t.file();
     t.MANDCOUNT = 0;
     for (int n = 0; n < e.NFIELDS; ++n) {
         if (mandatory(std::string_view(e.FLDNAME[n], FLDNAME_LEN))) ++t.MANDCOUNT;
     }
     if (t.MANDCOUNT == NMAND) return;
-    rec::write(iout, t.MANDCOUNT < NMAND ? T_MISSING : T_EXTRA,
-               {std::string_view(e.FILENAME, FILENAME_LEN)});
+    const bool lacking = t.MANDCOUNT < NMAND;
+    rec::write(iout, lacking ? T_MISSING : T_EXTRA, {std::string_view(e.FILENAME, FILENAME_LEN)});
     rec::write(iout, T_MANDLIST, {rec::Out::texts(MANDFIELDS.data(), FLDNAME_LEN, NMAND)});
+    rec::note_failure({0, iunit, rec::path_of(iunit), mandatory_mismatch(e, lacking),
+                       lacking ? "mandatory field missing" : "mandatory field given more than once"});
     common::DERR(common::lib().ioerr, common::lib().CURFILE());
 }
 
@@ -208,7 +246,7 @@ void READDBFHEADER(Run& t, int iunit, int iout) {
     }
     read_descriptors(t, iunit, iout);
     write_echo(t, iout);
-    check_mandatory(t, iout);
+    check_mandatory(t, iunit, iout);
     check_limits(t);
     skip_to_records(t, iunit);
 }
@@ -216,7 +254,10 @@ void READDBFHEADER(Run& t, int iunit, int iout) {
 bool READDBFRECORD(Run& t, int iunit, int /*iout*/) {
     DbfEntry& e = t.file();
     std::memset(t.RECTEXT, ' ', MAXRECLEN);
-    if (e.RECLEN > 0) read_bytes(iunit, t.RECTEXT, std::size_t(e.RECLEN));
+    if (e.RECLEN > 0) {
+        const rec::Origin at(iunit, t.CURREC, {}, e.NREC);  // a file that ends before its records do
+        read_bytes(iunit, t.RECTEXT, std::size_t(e.RECLEN));
+    }
     if (t.RECTEXT[0] == DELETED) return false;
 
     LinkRecord& k = t.LINKREC;

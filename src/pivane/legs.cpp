@@ -29,6 +29,14 @@ constexpr auto npos = std::string_view::npos;
 
 std::string leg_file(Run& r) { return std::string(trimmed(r.legname, sizeof r.legname)); }
 
+// " in FILE, line N": the line of the leg file that the scratch record read
+// last was rewritten from.
+std::string at_leg_line(Run& r) {
+    const std::int64_t n = rec::lines_read(SCRATCH);
+    const bool known = n >= 1 && std::size_t(n) <= r.scratch_line.size();
+    return at_line(leg_file(r), known ? r.scratch_line[std::size_t(n - 1)] : 0);
+}
+
 }  // namespace
 
 Rewritten rewrite_line(std::string_view line, rec::Text work1, rec::Text work2) {
@@ -102,6 +110,7 @@ void read_legs(Run& r) {
     const rec::Text work2(r.work2, LINE_LEN);
     common::CLEARSTR(line);
     r.nlines = 0;
+    r.scratch_line.clear();
     for (;;) {
         st = rec::read(common::FILE_CHANNEL, T_LINE, rec::Ask::Full, {line});
         if (st == rec::failure::end_of_file) break;
@@ -112,9 +121,10 @@ void read_legs(Run& r) {
         // A line holding ";" is a comment; a line without "NT" holds no record.
         if (text.find(';') == npos) {
             const Rewritten g = rewrite_line(text, work1, work2);
-            if (g.missing.empty())
+            if (g.missing.empty()) {
                 rec::write(SCRATCH, T_LINE, {g.text});
-            else if (g.missing != "NT")
+                r.scratch_line.push_back(r.nlines);
+            } else if (g.missing != "NT")
                 fail_text(ERR_LINE, "Line " + std::to_string(r.nlines) + " of " + leg_file(r) +
                                         " has NT but no " + std::string(g.missing) + ".");
         }
@@ -122,6 +132,8 @@ void read_legs(Run& r) {
         common::CLEARSTR(work1);
         common::CLEARSTR(work2);
     }
+    // A group that does not read names the connector file and its line.
+    rec::rewritten_from(SCRATCH, common::FILE_CHANNEL, r.scratch_line);
     rec::close(common::FILE_CHANNEL);
     rec::rewind(SCRATCH);
 }
@@ -141,13 +153,13 @@ void file_connectors(Run& r) {
         const std::int32_t z = g.LEG[0];
         if (z <= r.ZONESA) {
             if (z < 1)
-                fail_text(ERR_LIMIT, "Connector " + std::to_string(z) + "-" + std::to_string(g.LEG[1]) + " in " +
-                                         leg_file(r) + " starts at zone " + std::to_string(z) +
+                fail_text(ERR_LIMIT, "Connector " + std::to_string(z) + "-" + std::to_string(g.LEG[1]) +
+                                         at_leg_line(r) + ", starts at zone " + std::to_string(z) +
                                          ", outside 1 to " + std::to_string(MAXZONE) + ".");
             ZoneRec& zr = r.zl(z);
             if (zr.NumC >= MAXLEG)
                 fail_text(ERR_LIMIT, "Zone " + std::to_string(z) + " has more than " + std::to_string(MAXLEG) +
-                                         " connectors in " + leg_file(r) + ".");
+                                         " connectors" + at_leg_line(r) + ".");
             const std::int32_t n = ++zr.NumC;
             zr.LegB[n - 1] = g.LEG[1];
             zr.Xn1[n - 1] = g.XN[0];

@@ -8,7 +8,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "record/record.hpp"
 
@@ -70,6 +72,9 @@ struct NtGroup {
 struct Run {
     // Master key values: value texts of slots 1..11 (index slot-1).
     char value[NKEYS][VALUE_LEN];
+    // Line of the master key file from which each slot's value was taken
+    // (index slot-1); 0 when the key is absent.
+    std::int64_t key_line[NKEYS] = {};
     float WALKSPD;
     float AVGWALK;
     std::int32_t ZONESA;
@@ -88,6 +93,9 @@ struct Run {
     char work2[LINE_LEN];
     char legname[100];        // the period's leg file, for messages
     std::int32_t nlines;      // lines read from the period's leg file
+    // For each record of the period's scratch file, in order, the line of the
+    // leg file it was rewritten from.
+    std::vector<std::int64_t> scratch_line;
 
     Record LegText[MAXREC];
 
@@ -151,5 +159,7 @@ void progress(std::string_view text);
 [[noreturn]] void fail_text(std::int32_t code, std::string_view message);
 // A fixed-length text without trailing blanks.
 std::string_view trimmed(const char* text, std::size_t len);
+// Where a value stands, for messages: " in FILE, line N".
+std::string at_line(std::string_view file, std::int64_t line);
 
 }  // namespace pivane

@@ -13,6 +13,7 @@ namespace pivane {
 
 const rec::Template T_KEYREC{"A29, A120"};
 const rec::Template T_PCW{"I5, 4I6"};
+constexpr std::string_view PCW_FIELDS[] = {"zone", "PkProd", "PkAttr", "OpProd", "OpAttr"};
 
 namespace {
 
@@ -49,7 +50,21 @@ std::string_view left_adjusted(Run& r, int slot) {
     return v;
 }
 
+// A key and where its value stands, for messages: "WALKSPD in Transit.Mas,
+// line 51," or, for a key the file does not give, "WALKSPD, absent from
+// Transit.Mas,".
+std::string key_place(const Run& r, int slot) {
+    const std::string key(KEYS[slot - 1]);
+    const std::int64_t line = r.key_line[slot - 1];
+    if (line == 0) return key + ", absent from " + std::string(KEY_FILE) + ",";
+    return key + at_line(KEY_FILE, line) + ",";
+}
+
 }  // namespace
+
+std::string at_line(std::string_view file, std::int64_t line) {
+    return " in " + std::string(file) + ", line " + std::to_string(line);
+}
 
 std::string_view trimmed(const char* text, std::size_t len) {
     return rec::trim_right(std::string_view(text, len));
@@ -133,6 +148,7 @@ void read_keys(Run& r) {
         for (int slot = 1; slot <= int(NKEYS); ++slot) {
             if (!rec::text_equal(k, KEYS[slot - 1])) continue;
             const rec::Origin at(common::FILE_CHANNEL, KEYS[slot - 1]);
+            r.key_line[slot - 1] = rec::lines_read(common::FILE_CHANNEL);
             switch (slot) {
             case WALKSPD_SLOT: rec::read_internal(v, T_WALKSPD, rec::Ask::Nothing, {r.WALKSPD}); break;
             case AVGWALK_SLOT: rec::read_internal(v, T_AVGWALK, rec::Ask::Nothing, {r.AVGWALK}); break;
@@ -161,13 +177,12 @@ void list_parameters(Run& r) {
 // Without a walk speed, an average walk distance and a zone count the run
 // cannot produce anything sound: stop before any period is treated.
 void check_parameters(Run& r) {
-    const std::string from = " in " + std::string(KEY_FILE);
     if (!(r.WALKSPD > 0.0f))
-        fail_text(ERR_PARAM, "WALKSPD" + from + " is not above 0: no walk time can be derived.");
+        fail_text(ERR_PARAM, key_place(r, WALKSPD_SLOT) + " is not above 0: no walk time can be derived.");
     if (!(r.AVGWALK > 0.0f))
-        fail_text(ERR_PARAM, "AVGWALK" + from + " is not above 0: every connector would vanish.");
+        fail_text(ERR_PARAM, key_place(r, AVGWALK_SLOT) + " is not above 0: every connector would vanish.");
     if (r.ZONESA < 1 || r.ZONESA > MAXZONE)
-        fail_text(ERR_PARAM, "ZONESA" + from + " is " + std::to_string(r.ZONESA) +
+        fail_text(ERR_PARAM, key_place(r, ZONESA_SLOT) + " is " + std::to_string(r.ZONESA) +
                                  ", not between 1 and " + std::to_string(MAXZONE) + ".");
 }
 
@@ -184,11 +199,15 @@ void read_pcw(Run& r) {
         std::int32_t z = 0;
         std::int32_t v[4] = {0, 0, 0, 0};
         st = rec::read_internal(line, T_PCW, rec::Ask::Full, {z, v[0], v[1], v[2], v[3]});
-        if (st != 0) fail(rec::deliver(st, rec::Ask::Full, common::FILE_CHANNEL));
+        if (st != 0) {
+            const rec::Origin at(common::FILE_CHANNEL, PCW_FIELDS);
+            fail(rec::deliver(st, rec::Ask::Full, common::FILE_CHANNEL));
+        }
         if (z < 1 || z > MAXZONE)
-            fail_text(ERR_LIMIT, "Zone " + std::to_string(z) + " in " +
-                                     std::string(trimmed(common::lib().curfile, common::CURFILE_LEN)) +
-                                     " is outside 1 to " + std::to_string(MAXZONE) + ".");
+            fail_text(ERR_LIMIT, "Zone " + std::to_string(z) +
+                                     at_line(trimmed(common::lib().curfile, common::CURFILE_LEN),
+                                             rec::lines_read(common::FILE_CHANNEL)) +
+                                     ", is outside 1 to " + std::to_string(MAXZONE) + ".");
         r.PCW(z, 1, 1) = v[0];
         r.PCW(z, 2, 1) = v[1];
         r.PCW(z, 1, 2) = v[2];

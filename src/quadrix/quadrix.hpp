@@ -110,6 +110,7 @@ struct ScanState {
     int uc_counter = 0;
     int vols_counter = 0;
     std::int32_t uc_class = 0;     // current user class
+    std::int64_t uc_title = 0;     // record of its title, which holds the class
 
     int line_rows = 0;             // of the current print file
     int uc_rows[MAXUC] = {0, 0, 0};

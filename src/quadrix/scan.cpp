@@ -21,6 +21,13 @@ const rec::Template T_RECORD{"A100"};
 const rec::Template T_SECTION_END{"A100, /"};
 const rec::Template T_EMPTY{""};
 const rec::Template T_CLASS_ROW{"TR14, I4, TR29, A11"};
+// The names of the fields of the rows, for the diagnostic of one that does
+// not read.
+constexpr std::string_view LINE_FIELDS[] = {"Name", "Mode", "Op",   "Stp",     "Distance",
+                                            "Time", "Pass", "PassDist", "PassHr"};
+constexpr std::string_view CLASS_FIELDS[] = {"Mode", "Pass"};
+constexpr std::string_view NODE_FIELDS[] = {"Node", "On", "Off", "Vol"};
+constexpr std::string_view CLASS_TITLE_FIELDS[] = {"UserClass"};
 const rec::Template T_BLOCK_NAME{"A14"};
 const rec::Template T_PERIOD_END{"/, \"END OF PEIORD \", I1"};
 const rec::Template T_NUMBER{"F11.0"};
@@ -60,19 +67,33 @@ void drop_commas(char* field, std::size_t width) {
 }
 
 // A field of the current record that does not convert ends the run, naming
-// the print file and the line.
-void check(const ScanState& s, int status) {
-    if (status != 0) rec::deliver(status, rec::Ask::Nothing, s.channel);
+// the print file, the line, and the field's columns and name (`names`: of
+// the statement's variables, in order).
+void check(const ScanState& s, int status, std::span<const std::string_view> names = {}) {
+    if (status == 0) return;
+    const rec::Origin at(s.channel, names);
+    rec::deliver(status, rec::Ask::Nothing, s.channel);
 }
 
-[[noreturn]] void beyond_limit(const ScanState& s, const std::string& what) {
-    halt("print file " + rec::path_of(s.channel) + ", record " + std::to_string(s.recno) + ": " + what);
+// The same for a field converted out of its record, whose columns are given.
+void check(const ScanState& s, int status, const rec::FieldAt& field, std::span<const std::string_view> names) {
+    if (status == 0) return;
+    rec::note_field(field);
+    check(s, status, names);
 }
 
-float number(const ScanState& s, char (&text)[11]) {
+// A value beyond a table ends the run, naming the record that holds it (by
+// default the current one).
+[[noreturn]] void beyond_limit(const ScanState& s, const std::string& what, std::int64_t recno = 0) {
+    halt("print file " + rec::path_of(s.channel) + ", record " + std::to_string(recno > 0 ? recno : s.recno) +
+         ": " + what);
+}
+
+// A number text of a row, taken from the columns of `field`.
+float number(const ScanState& s, char (&text)[11], const rec::FieldAt& field, std::span<const std::string_view> names) {
     int status = 0;
     const float v = STR2REAL(rec::Text(text), status);
-    check(s, status);
+    check(s, status, field, names);
     return v;
 }
 
@@ -84,7 +105,7 @@ std::int32_t user_class(ScanState& s) {
     while (end < RECLEN && rec::is_digit(title[end])) ++end;
     const std::size_t width = std::max<std::size_t>(end - 24, 1);
     std::int64_t v = 0;
-    check(s, rec::scan_i(title.substr(24, width), 4, v));
+    check(s, rec::scan_i(title.substr(24, width), 4, v), {25, 24 + width, 0}, CLASS_TITLE_FIELDS);
     return static_cast<std::int32_t>(v);
 }
 
@@ -166,14 +187,16 @@ void scan_line_table(Run& r) {
     drop_commas(work + 29, 9);
     drop_commas(work + 38, 9);
     char pass[11], dist[11], hours[11];
-    check(s, rec::read_internal(std::string_view(work, RECLEN), T_LINE_FIELDS, rec::Ask::Full,
-                                {rec::Text(row.Name), row.Mode, row.Op, row.Stp, row.Distance, row.Time,
-                                 rec::Text(pass), rec::Text(dist), rec::Text(hours)}));
+    check(s,
+          rec::read_internal(std::string_view(work, RECLEN), T_LINE_FIELDS, rec::Ask::Full,
+                             {rec::Text(row.Name), row.Mode, row.Op, row.Stp, row.Distance, row.Time,
+                              rec::Text(pass), rec::Text(dist), rec::Text(hours)}),
+          LINE_FIELDS);
     if (row.Mode < 1 || row.Mode > MAXMODE)
         beyond_limit(s, "mode " + std::to_string(row.Mode) + " outside 1 to 200");
-    row.Pass = number(s, pass);
-    row.PassDist = number(s, dist);
-    row.PassHr = number(s, hours);
+    row.Pass = number(s, pass, {48, 58, 6}, LINE_FIELDS);
+    row.PassDist = number(s, dist, {59, 69, 7}, LINE_FIELDS);
+    row.PassHr = number(s, hours, {70, 77, 8}, LINE_FIELDS);
     ModeSums& m = r.MODESTATS[p][row.Mode - 1];
     add_to(m.Pass, row.Pass);
     add_to(m.PassDist, row.PassDist);
@@ -188,6 +211,7 @@ void scan_user_classes(Run& r) {
             s.uc_open = false;
         else
             s.uc_class = user_class(s);
+        s.uc_title = s.recno;
         s.uc_counter = -3;
     }
     if (at(s, 1, "Total") && s.uc_open) s.uc_open = false;
@@ -201,14 +225,14 @@ void scan_user_classes(Run& r) {
     if (s.uc_counter < 1) return;
 
     if (s.uc_class < 1 || s.uc_class > MAXUC)
-        beyond_limit(s, "user class " + std::to_string(s.uc_class) + " outside 1 to 3");
+        beyond_limit(s, "user class " + std::to_string(s.uc_class) + " outside 1 to 3", s.uc_title);
     const int u = s.uc_class - 1;
     if (s.uc_rows[u] == MAXLINE)
         beyond_limit(s, "more than 49 rows of user class " + std::to_string(s.uc_class));
     UcRow& row = r.UCSTATS[s.period - 1][u][s.uc_rows[u]++];
     char pass[11];
-    check(s, rec::read_internal(record(s), T_CLASS_ROW, rec::Ask::Full, {row.Mode, rec::Text(pass)}));
-    row.Pass = number(s, pass);
+    check(s, rec::read_internal(record(s), T_CLASS_ROW, rec::Ask::Full, {row.Mode, rec::Text(pass)}), CLASS_FIELDS);
+    row.Pass = number(s, pass, {48, 58, 1}, CLASS_FIELDS);
 }
 
 void copy_transfers(Run& r) {
@@ -254,7 +278,7 @@ void scan_line_volumes(Run& r) {
     drop_commas(work + 31, 12);
     NodeRow row;
     check(s, rec::read_internal(std::string_view(work, RECLEN), T_NODE_FIELDS, rec::Ask::Full,
-                                {row.Node, row.On, row.Off, row.Vol}));
+                                {row.Node, row.On, row.Off, row.Vol}), NODE_FIELDS);
     if (row.Node == 0) {
         // The closing row ends the block and adds nothing.
         s.vols_counter = 0;

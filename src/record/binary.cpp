@@ -40,6 +40,7 @@ BinaryRead::BinaryRead(int channel, Ask ask)
             return;
         }
     }
+    ++blocked_records(channel);
     next_block();
 }
 

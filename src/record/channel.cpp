@@ -43,7 +43,14 @@ struct Chan {
     std::vector<std::size_t> ends;  // where each record in wbuf ends (after its line end)
     bool cut_pending = true;  // the next record written cuts the file after it
     bool blocked_started = false;
+    std::int64_t records = 0;  // records begun on a blocked file since the open or the last rewind
     bool write_failed = false;
+    // A scratch file rewritten from an input: where its records came from.
+    bool rewritten = false;
+    int input = 0;
+    std::string input_path;
+    std::span<const std::int64_t> input_lines;
+    std::span<const KeySpelling> input_keys;
 };
 
 struct State {
@@ -59,6 +66,7 @@ struct State {
     bool console_first_line = true;
     bool console_row_held = false;
     LastFailure last;
+    FieldAt field;  // the field of the last read statement that did not convert
     State() {
         console_out.fd = 1; console_out.own_fd = false; console_out.path = "(console)";
         console_in.fd = 0; console_in.own_fd = false; console_in.path = "(console)";
@@ -301,17 +309,22 @@ int exit_code(std::uint32_t status) {
 const LastFailure& last_failure() { return st().last; }
 
 std::string describe(const LastFailure& f) {
-    if (f.number == 0) return {};
-    std::string d(describe_failure(f.number));
+    if (f.number == 0 && f.what.empty()) return {};
+    std::string d(f.what.empty() ? describe_failure(f.number) : std::string_view(f.what));
     d += ", channel ";
     d += f.channel == CONSOLE ? std::string("console") : std::to_string(f.channel);
     d += ", file ";
     d += f.path;
+    d += f.place;
     return d;
 }
 
+void note_failure(const LastFailure& f) { st().last = f; }
+
+void note_field(const FieldAt& f) { st().field = f; }
+
 namespace {
-[[noreturn]] void unhandled_at(int failure_number, int channel, std::string_view path, std::string_view place);
+[[noreturn]] void unhandled_at(LastFailure f);
 
 Chan* chan_or_console(int channel) { return channel == CONSOLE ? &st().console_in : find_chan(channel); }
 
@@ -328,56 +341,102 @@ bool of_the_text(int status) {
     }
 }
 
-// Where a text stands in its file, for a diagnostic: ", line 12, key ZONESA"
-// or ", record 7, field MODE"; empty when nothing is known.
-std::string place(const Chan* c, const Origin* o) {
-    std::string p;
-    if (o != nullptr && o->by_record)
-        p = ", record " + std::to_string(o->record);
-    else if (c != nullptr && c->form == Form::Text && c->lines > 0)
-        p = ", line " + std::to_string(c->lines);
-    if (o != nullptr) {
-        const std::string_view key = trim_right(o->key);
-        if (!key.empty()) {
-            p += o->by_record ? ", field " : ", key ";
-            p += key;
-        }
-    }
-    return p;
+// The key as the file the modeller edits writes it: a rewrite may have
+// spelt it otherwise.
+std::string_view input_key(const Chan& c, std::string_view key) {
+    for (const KeySpelling& k : c.input_keys)
+        if (key == k.rewritten) return k.input;
+    return key;
 }
 
-// An unhandled failure of a read; for a text that does not read, the
-// diagnostic names where the text stands in its file.
-[[noreturn]] void read_failure(int number, int channel, std::string_view path, const Chan* c, const Origin* o) {
-    unhandled_at(number, channel, path, of_the_text(number) ? place(c, o) : std::string());
+// The failure `number` of a statement on channel `channel` (`c`, when open)
+// with where it stands: the line of a text file (for a rewritten file, the
+// input's line and file), the columns of a fixed-column field that does not
+// convert, the record of a binary file, and the key or field of the Origin
+// `o`.  `texts`: the statement read a text taken from the file (an internal
+// read or a list read), whose every failure is the text's.
+LastFailure located(int number, int channel, const Chan* c, const Origin* o, bool texts) {
+    LastFailure f{number, channel, c != nullptr ? c->path : std::string(), {}, {}};
+    if (c == nullptr) return f;
+    std::string& p = f.place;
+    if (o != nullptr && o->by_record) {
+        p = ", record " + std::to_string(o->record);
+        if (o->declared > 0) p += " of the " + std::to_string(o->declared) + " its header declares";
+        if (const std::string_view field = trim_right(o->key); !field.empty()) p += ", field " + std::string(field);
+        return f;
+    }
+    if (c->form == Form::Blocked) {
+        const bool of_a_record = number == failure::blocked_frame || number == failure::blocked_short ||
+                                 number == failure::end_unasked;
+        if (of_a_record && c->records > 0) p = ", record " + std::to_string(c->records);
+        return f;
+    }
+    if (c->form != Form::Text || !(texts || of_the_text(number))) return f;
+    std::int64_t line = c->lines;
+    std::string_view key = o != nullptr ? trim_right(o->key) : std::string_view();
+    if (c->rewritten) {
+        f.channel = c->input;
+        f.path = c->input_path;
+        line = line >= 1 && static_cast<std::size_t>(line) <= c->input_lines.size()
+                   ? c->input_lines[static_cast<std::size_t>(line - 1)]
+                   : 0;
+        key = input_key(*c, key);
+    }
+    if (line > 0) p = ", line " + std::to_string(line);
+    // The columns of a field of the line itself; a text given under a key
+    // is that key's value, whose columns are its own.
+    const FieldAt& field = st().field;
+    if (number == failure::conversion && field.first > 0 && key.empty()) {
+        p += field.first == field.last ? ", column " + std::to_string(field.first)
+                                       : ", columns " + std::to_string(field.first) + "-" + std::to_string(field.last);
+        if (o != nullptr && field.var < o->fields.size()) p += ", field " + std::string(o->fields[field.var]);
+    }
+    if (!key.empty()) p += ", key " + std::string(key);
+    return f;
+}
+
+// The Origin of a statement on `channel`, if one is in scope.
+const Origin* origin_on(int channel) {
+    const Origin* o = Origin::innermost();
+    return o != nullptr && o->channel == channel ? o : nullptr;
 }
 }  // namespace
 
 int deliver(int status, Ask ask, int channel) {
     if (status == 0) return 0;
-    Chan* c = chan_or_console(channel);
-    std::string path = c ? c->path : std::string();
-    st().last = LastFailure{status, channel, path};
-    if (ask == Ask::Full) return status;
-    if (ask == Ask::EndOnly && status == failure::end_of_file) return status;
-    if (status == failure::end_of_file) unhandled(failure::end_unasked, channel, path);
-    const Origin* o = Origin::innermost();
-    if (o != nullptr && o->channel != channel) o = nullptr;
-    read_failure(status, channel, path, c, o);
+    const bool asked = ask == Ask::Full || (ask == Ask::EndOnly && status == failure::end_of_file);
+    const int number = asked || status != failure::end_of_file ? status : failure::end_unasked;
+    LastFailure f = located(number, channel, chan_or_console(channel), origin_on(channel), false);
+    if (!asked) unhandled_at(std::move(f));
+    st().last = std::move(f);
+    return status;
 }
 
 int deliver_internal(int status, Ask ask) {
-    if (status == 0 || ask == Ask::Full || (ask == Ask::EndOnly && status == failure::end_of_file))
-        return deliver(status, Ask::Full, 0);
-    const int number = status == failure::end_of_file ? failure::end_unasked : status;
-    // A text taken from a file that does not read names that file; any other
-    // failure (a record written too long, a second line wanted) is the
-    // program's own.
-    if (const Origin* o = Origin::innermost(); o != nullptr && of_the_text(number)) {
+    if (status == 0) return 0;
+    const bool asked = ask == Ask::Full || (ask == Ask::EndOnly && status == failure::end_of_file);
+    const int number = asked || status != failure::end_of_file ? status : failure::end_unasked;
+    // A text taken from a file names that file, whatever fails in it; a
+    // record written too long is the program's own failure.
+    LastFailure f{number, 0, asked ? std::string() : std::string("(internal record)"), {}, {}};
+    if (const Origin* o = Origin::innermost(); o != nullptr && number != failure::internal_overflow) {
         const Chan* c = chan_or_console(o->channel);
-        read_failure(number, o->channel, c ? std::string_view(c->path) : "(closed)", c, o);
+        f = located(number, o->channel, c, o, true);
+        if (c == nullptr) f.path = "(closed)";
     }
-    unhandled(number, 0, "(internal record)");
+    if (!asked) unhandled_at(std::move(f));
+    st().last = std::move(f);
+    return status;
+}
+
+void rewritten_from(int scratch, int input, std::span<const std::int64_t> lines, std::span<const KeySpelling> keys) {
+    Chan& c = use(scratch);
+    const Chan* in = find_chan(input);
+    c.rewritten = true;
+    c.input = input;
+    c.input_path = in != nullptr ? in->path : std::string("(closed)");
+    c.input_lines = lines;
+    c.input_keys = keys;
 }
 
 // ---- run-wide settings ------------------------------------------------------------
@@ -505,20 +564,16 @@ void stop_text(std::string_view text, int status) {
 }
 
 void unhandled(int failure_number, int channel, std::string_view path) {
-    unhandled_at(failure_number, channel, path, {});
+    unhandled_at(LastFailure{failure_number, channel, std::string(path), {}, {}});
 }
 
 namespace {
-// The diagnostic, with the place of the text in its file after the path.
-void unhandled_at(int failure_number, int channel, std::string_view path, std::string_view place) {
-    st().last = LastFailure{failure_number, channel, std::string(path)};
-    std::string d = "run-time failure " + std::to_string(failure_number) + ": " +
-                    std::string(describe_failure(failure_number)) + ", channel " +
-                    (channel == CONSOLE ? std::string("console") : std::to_string(channel)) +
-                    ", file " + std::string(path);
-    d += place;
-    error_line(d);
-    throw RunEnd{unhandled_status(failure_number)};
+// The diagnostic: the failure with its file and the place in it.
+void unhandled_at(LastFailure f) {
+    const int number = f.number;
+    st().last = std::move(f);
+    error_line("run-time failure " + std::to_string(number) + ": " + describe(st().last));
+    throw RunEnd{unhandled_status(number)};
 }
 }  // namespace
 
@@ -535,9 +590,12 @@ namespace {
 // A failed open, kept for the fatal-error reporter: its number when the
 // statement asks for the full status, otherwise the end of the run.
 int open_failed(int number, Ask ask, int channel, const std::string& path) {
-    st().last = LastFailure{number, channel, path};
-    if (ask == Ask::Full) return number;
-    unhandled(number, channel, path);
+    LastFailure f{number, channel, path, {}, {}};
+    if (ask == Ask::Full) {
+        st().last = std::move(f);
+        return number;
+    }
+    unhandled_at(std::move(f));
 }
 }  // namespace
 
@@ -616,7 +674,7 @@ int open_together(std::span<const Output> outputs, Ask ask, std::size_t* failed)
     // asks for.
     const auto cannot_empty = [&](std::size_t i) {
         const Chan& c = *find_chan(outputs[i].channel);
-        s.last = LastFailure{failure::write_failed, c.number, c.path};
+        s.last = LastFailure{failure::write_failed, c.number, c.path, {}, {}};
         at = i;
         return failure::write_failed;
     };
@@ -670,8 +728,7 @@ int open_together(std::span<const Output> outputs, Ask ask, std::size_t* failed)
     }
     if (failed != nullptr) *failed = at;
     if (ask == Ask::Full && status != failure::write_failed) return status;
-    const LastFailure f = s.last;  // unhandled records it anew
-    unhandled(status, f.channel, f.path);
+    unhandled_at(s.last);
 }
 
 void close(int channel) {
@@ -690,6 +747,7 @@ void rewind(int channel) {
     ::lseek(c->fd, 0, SEEK_SET);
     c->cut_pending = true;
     c->blocked_started = false;
+    c->records = 0;
     c->lines = 0;
 }
 
@@ -838,5 +896,6 @@ std::size_t read_bytes(int channel, void* dst, std::size_t n) {
 }
 
 bool& blocked_started(int channel) { return use(channel).blocked_started; }
+std::int64_t& blocked_records(int channel) { return use(channel).records; }
 
 }  // namespace rec

@@ -151,10 +151,20 @@ struct LastFailure {
     int number = 0;    // 0: none recorded in this run
     int channel = 0;
     std::string path;  // full path of the file
+    // Where in the file: ", line 12, columns 6-10, key ZONESA", ", record 7,
+    // field MODE"; empty when the failure is the file's as a whole.
+    std::string place;
+    // The description, where a program words its own; otherwise the failure
+    // number's.
+    std::string what;
 };
 const LastFailure& last_failure();
-// "file not found, channel 11, file /full/path" (the diagnostic's words).
+// "file not found, channel 11, file /full/path" and the place, as the
+// diagnostic of an unhandled failure words it.
 std::string describe(const LastFailure& f);
+// Records a failure that a program found itself in a file's contents, for
+// the fatal-error reporter that the program calls next.
+void note_failure(const LastFailure& f);
 
 // Records a status of a statement and hands it back when the statement asks
 // for it; any other failure is unhandled.  Status 0 passes through.  An
@@ -182,10 +192,17 @@ int deliver_internal(int status, Ask ask);
 class Origin {
 public:
     // The line read last on channel `on`, under `key_name` (none when empty).
-    explicit Origin(int on, std::string_view key_name = {}) noexcept : Origin(on, 0, key_name, false) {}
-    // Record `number` of a byte-stream channel `on`, field `field_name`.
-    Origin(int on, std::int64_t number, std::string_view field_name) noexcept
-        : Origin(on, number, field_name, true) {}
+    explicit Origin(int on, std::string_view key_name = {}) noexcept : Origin(on, 0, key_name, false, {}, 0) {}
+    // The line read last on channel `on`, whose fixed-column fields the
+    // program names: `field_names[k]` is the name of the k-th variable of the
+    // statement.
+    Origin(int on, std::span<const std::string_view> field_names) noexcept
+        : Origin(on, 0, {}, false, field_names, 0) {}
+    // Record `number` of a byte-stream channel `on`, field `field_name`;
+    // `declared_records`, when above 0, is the number of records the file's header
+    // declares.
+    Origin(int on, std::int64_t number, std::string_view field_name, std::int64_t declared_records = 0) noexcept
+        : Origin(on, number, field_name, true, {}, declared_records) {}
     ~Origin() { innermost_ = outer_; }
     Origin(const Origin&) = delete;
     Origin& operator=(const Origin&) = delete;
@@ -196,15 +213,45 @@ public:
     const std::int64_t record;  // with `by_record`; otherwise the channel's line
     const std::string_view key;
     const bool by_record;
+    const std::span<const std::string_view> fields;
+    const std::int64_t declared;
 
 private:
-    Origin(int on, std::int64_t number, std::string_view name, bool of_record) noexcept
-        : channel(on), record(number), key(name), by_record(of_record), outer_(innermost_) {
+    Origin(int on, std::int64_t number, std::string_view name, bool of_record,
+           std::span<const std::string_view> field_names, std::int64_t declared_records) noexcept
+        : channel(on), record(number), key(name), by_record(of_record), fields(field_names),
+          declared(declared_records), outer_(innermost_) {
         innermost_ = this;
     }
     const Origin* const outer_;
     static inline const Origin* innermost_ = nullptr;  // the programs run on one thread
 };
+
+// The failing field of a fixed-column read: its columns (1-based) and the
+// index of the variable it was read into.  The template reader notes it when
+// a field does not convert; every read statement clears it.
+struct FieldAt {
+    std::size_t first = 0;  // 0: no field noted
+    std::size_t last = 0;
+    std::size_t var = 0;
+};
+void note_field(const FieldAt& f);
+
+// ---- rewritten inputs ----------------------------------------------------------
+
+// A key as a program's rewrite writes it, and as its input wrote it.
+struct KeySpelling {
+    std::string_view rewritten;
+    std::string_view input;
+};
+// The records of the scratch channel `scratch` were rewritten, one by one,
+// from the lines of the input file open on channel `input`: `lines[k]` is the
+// input line that record k + 1 came from.  A failure of a read on the scratch
+// channel then names the input, its line and the key as the input writes it,
+// never the scratch file.  `lines` and `keys` must outlive the scratch
+// channel; opening the scratch channel again forgets them.
+void rewritten_from(int scratch, int input, std::span<const std::int64_t> lines,
+                    std::span<const KeySpelling> keys = {});
 
 // ---- opening and closing -----------------------------------------------------
 
@@ -260,5 +307,7 @@ void write_line(int channel, std::string_view text);
 std::size_t read_bytes(int channel, void* dst, std::size_t n);
 // Per-channel state of the blocked form (whether the first byte was checked).
 bool& blocked_started(int channel);
+// Records begun on a blocked channel since it was opened or last rewound.
+std::int64_t& blocked_records(int channel);
 
 }  // namespace rec

@@ -7,6 +7,7 @@
 // so no input, however malformed, keeps a read from ending.
 #include "group.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -261,14 +262,16 @@ public:
         return items();
     }
 
-    // The key of the item being read, as the group names it, or as the line
-    // gives it when the group has no such key; empty before the first key.
-    std::string_view item_key() const { return key_; }
+    // The key of the item being read, as the line writes it; empty before
+    // the first key.
+    std::string_view item_key() const { return {key_, key_len_}; }
 
 private:
     int ch_;
     const GroupDef& g_;
-    std::string_view key_;
+    // A copy: the line it stands on may be gone when a later line fails.
+    char key_[64] = {};
+    std::size_t key_len_ = 0;
     std::string_view line_;
     std::size_t pos_ = 0;
     const In* var_ = nullptr;  // the item being filled
@@ -344,17 +347,17 @@ private:
 
     // A key, an optional subscript and the equals sign.
     int key() {
-        key_ = {};
+        key_len_ = 0;
         if (!is_letter(here())) return failure::group_syntax;
         std::size_t b = pos_;
         while (pos_ < line_.size() && (is_alnum(here()) || here() == '_')) ++pos_;
         std::string_view name = line_.substr(b, pos_ - b);
-        key_ = name;
+        key_len_ = std::min(name.size(), sizeof key_);
+        std::memcpy(key_, name.data(), key_len_);
         const In* var = nullptr;
         for (const GroupItem& it : g_.items)
             if (equal_nocase(name, it.key)) {
                 var = &it.var;
-                key_ = it.key;
                 break;
             }
         if (var == nullptr) return failure::group_no_key;
@@ -695,6 +698,7 @@ void write_logical(LineWriter& w, std::int64_t v) {
 }  // namespace
 
 int read_group(int channel, const GroupDef& g, Ask ask) {
+    note_field({});
     GroupReader r(channel, g);
     const int status = r.read();
     if (status == 0) return 0;
@@ -703,6 +707,7 @@ int read_group(int channel, const GroupDef& g, Ask ask) {
 }
 
 int read_list(std::string_view text, Ask ask, std::span<const In> vars) {
+    note_field({});
     return deliver_internal(list_read(text, vars), ask);
 }
 

@@ -65,6 +65,8 @@ public:
         skip_empty();
     }
 
+    std::size_t index() const { return i_; }  // the current variable or value
+
 protected:
     const T& current() const { return v_[i_]; }
     std::size_t k_ = 0;  // element of the current array
@@ -217,8 +219,11 @@ public:
     char* text() const { return in().text_at(k_).data(); }
 };
 
+int get_field(const Template& t, const Item& it, std::string_view line, std::size_t& col, const Vars& v,
+              std::size_t w);
+
 // Fills one variable from the field at `col`; moves `col` past the field.
-// Returns 0 or failure 64.
+// Returns 0 or failure 64, for which the field's columns are noted.
 int get(const Template& t, const Item& it, std::string_view line, std::size_t& col, const Vars& v) {
     const In& in = v.in();
     if (!fits(it.type, in.kind)) mismatch(t, it, in.kind, "on input");
@@ -228,6 +233,15 @@ int get(const Template& t, const Item& it, std::string_view line, std::size_t& c
         else if (it.type == ItemType::I) w = in.isize == 4 ? 12 : 7;
         else w = 15;
     }
+    const std::size_t at = col;
+    const int st = get_field(t, it, line, col, v, w);
+    if (st != 0) note_field({at + 1, at + w, v.index()});
+    return st;
+}
+
+int get_field(const Template&, const Item& it, std::string_view line, std::size_t& col, const Vars& v,
+              std::size_t w) {
+    const In& in = v.in();
     // The field's columns on the line; a short line ends it early.
     const std::string_view field = col < line.size() ? line.substr(col, w) : std::string_view();
     switch (it.type) {
@@ -276,6 +290,7 @@ int get(const Template& t, const Item& it, std::string_view line, std::size_t& c
 // and its status, already delivered; `fail` delivers a failure of a field.
 template <class NextLine, class Fail>
 int read_statement(const Template& t, std::span<const In> vars, NextLine&& next_line, Fail&& fail) {
+    note_field({});
     std::string_view line;
     if (const int st = next_line(line)) return st;
     Walker w(t);

@@ -8,6 +8,7 @@
 namespace vexlorn {
 
 const rec::Template T_NODE{"I6, 2F10.2"};
+constexpr std::string_view NODE_FIELDS[] = {"node", "x", "y"};
 
 namespace {
 
@@ -30,7 +31,7 @@ void read_nodes(Run& r) {
     while (next_record(CH_NODES, line)) {
         std::int32_t node = 0;
         float x = 0, y = 0;
-        fields(CH_NODES, line, T_NODE, {node, x, y});
+        fields(CH_NODES, line, T_NODE, {node, x, y}, NODE_FIELDS);
         check_range("NODE NUMBER", node, 1, MAXNODE, file, line_no(CH_NODES));
         r.XCOORD[node] = float(double(x) * double(r.UNITSR));
         r.YCOORD[node] = float(double(y) * double(r.UNITSR));
@@ -64,23 +65,34 @@ bool rewrite_line(std::string_view in, std::string& out, bool& starts_group) {
     return true;
 }
 
-void rewrite_line_file(Run&) {
+// The rewrite spells the line file's "N=" as "NODES=".
+constexpr rec::KeySpelling AS_WRITTEN[] = {{"NODES", "N"}};
+
+void rewrite_line_file(Run& r) {
     rec::write(rec::CONSOLE, T_LINES_CON);
     rec::open(CH_DUMMY, "dummy.lin", rec::Way::OpenOrCreate, rec::Form::Text, rec::Ask::Nothing, rec::Start::Empty);
+    r.dummy_from.clear();
     bool open_group = false;
     std::string_view in;
     std::string out;
     while (rec::read_line(CH_LINE, rec::Ask::EndOnly, in) == 0) {
         bool starts = false;
         if (!rewrite_line(in, out, starts)) continue;
+        const std::int64_t from = rec::lines_read(CH_LINE);
         if (starts) {
-            if (open_group) rec::write(CH_DUMMY, T_END_OPEN);
+            if (open_group) {
+                rec::write(CH_DUMMY, T_END_OPEN);  // two records
+                r.dummy_from.insert(r.dummy_from.end(), 2, from);
+            }
             open_group = true;
         }
         rec::write(CH_DUMMY, T_A, {out});
+        r.dummy_from.push_back(from);
     }
     rec::write(CH_DUMMY, T_END);
+    r.dummy_from.push_back(rec::lines_read(CH_LINE));
     rec::rewind(CH_DUMMY);
+    rec::rewritten_from(CH_DUMMY, CH_LINE, r.dummy_from, AS_WRITTEN);
 }
 
 rec::GroupDef line_group(LineGroup& g) {

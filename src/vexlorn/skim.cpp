@@ -20,6 +20,13 @@ std::string skim_label(const Run& r) { return file_label(r, r.period_slot(RHSKIM
 
 [[noreturn]] void skim_stop() { rec::stop_text("Abnormal STOP", 1); }
 
+// A column of the record read last that lies beyond the row.  The records
+// are counted from the file's start, its header first.
+[[noreturn]] void column_fault(const Run& r, int channel, std::int32_t column) {
+    record_fault("COLUMN OF SKIM RECORD", column, "1 TO ITS ZONE COUNT", skim_label(r),
+                 rec::blocked_records(channel));
+}
+
 }  // namespace
 
 void read_skim_header(Run& r) {
@@ -54,7 +61,8 @@ void INTAB(Run& r, int channel, std::span<std::int32_t> row, std::int16_t zone, 
         rec::BinaryRead rd(channel, rec::Ask::EndOnly);
         if (rd.item(rec::In(w))) {
             if (w < 2 || w > ROWWORDS)
-                input_fault("WORD COUNT OF SKIM RECORD", w, bounds(2, ROWWORDS), skim_label(r));
+                record_fault("WORD COUNT OF SKIM RECORD", w, bounds(2, ROWWORDS), skim_label(r),
+                             rec::blocked_records(channel));
             rd.item(rec::In(std::span<std::int16_t>(words, std::size_t(w))));
         }
         if (rd.end() == rec::failure::end_of_file) {
@@ -79,7 +87,7 @@ void INTAB(Run& r, int channel, std::span<std::int32_t> row, std::int16_t zone, 
         // it on only below the zone count.
         ++c;
         if (c > n && w > 2 && (std::uint16_t(words[2]) >> 14) != 0)
-            input_fault("COLUMN OF SKIM RECORD", c, "1 TO ITS ZONE COUNT", skim_label(r));
+            column_fault(r, channel, c);
         for (int k = 2; k < w; ++k) {
             const auto word = std::uint16_t(words[k]);
             const std::int32_t v = word & 0x3FFF;
@@ -92,7 +100,7 @@ void INTAB(Run& r, int channel, std::span<std::int32_t> row, std::int16_t zone, 
             case 0:   // column word
                 c = v;
                 if (c == 0) k = w;
-                else if (c > n) input_fault("COLUMN OF SKIM RECORD", c, "1 TO ITS ZONE COUNT", skim_label(r));
+                else if (c > n) column_fault(r, channel, c);
                 break;
             case 2:   // middle word
                 row[c] |= v << 14;

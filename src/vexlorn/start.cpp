@@ -30,7 +30,7 @@ const rec::Template T_BADARG{"\" ARGUMENT TO THE PROGRAM SHOULD BE EITHER AM OR 
 const rec::Template T_MISSING{"\" *** PARAMETER NOT FOUND: \", A14"};
 const rec::Template T_ZERO{"\" *** PARAMETER \", A, \" IS ZERO IN TRANSIT.MAS, LINE\", I8"};
 const rec::Template T_FAULT{"\" *** \", A, I11, \" OUTSIDE \", A, \" IN \", A"};
-const rec::Template T_FAULT_LINE{"\" *** \", A, I11, \" OUTSIDE \", A, \" IN \", A, \", LINE\", I8"};
+const rec::Template T_FAULT_AT{"\" *** \", A, I11, \" OUTSIDE \", A, \" IN \", A, \", \", A, I8"};
 const rec::Template T_HEAD1{"A1, \" VEXLORN PROGRAM\", /, TR1, A8, TR63, A8, /, /, \" RUN: \", A, /"};
 const rec::Template T_HEAD2{"/, \" RUNNING \", A2, \" PERIOD VEXLORN PROGRAM.\", /"};
 const rec::Template T_HEAD3{"/, \" NUMBER OF VEXLORN FILES READ FROM TRANSIT.MAS = \", I2, /"};
@@ -382,14 +382,25 @@ void abnormal_end() {
     rec::stop_text("Abnormal VEXLORN STOP", 1);
 }
 
+namespace {
+// The input fault naming the place in the file: "LINE" or "RECORD" and its number.
+[[noreturn]] void fault_at(std::string_view what, std::int64_t value, std::string_view range,
+                           std::string_view file, std::string_view unit, std::int64_t number) {
+    both(T_FAULT_AT, {what, saturate(value), range, file, unit, saturate(number)});
+    abnormal_end();
+}
+}  // namespace
+
 void input_fault(std::string_view what, std::int64_t value, std::string_view range, std::string_view file,
                  int line) {
-    const std::int32_t v = saturate(value);
-    if (line > 0)
-        both(T_FAULT_LINE, {what, v, range, file, std::int32_t(line)});
-    else
-        both(T_FAULT, {what, v, range, file});
+    if (line > 0) fault_at(what, value, range, file, "LINE", line);
+    both(T_FAULT, {what, saturate(value), range, file});
     abnormal_end();
+}
+
+void record_fault(std::string_view what, std::int64_t value, std::string_view range, std::string_view file,
+                  std::int64_t record) {
+    fault_at(what, value, range, file, "RECORD", record);
 }
 
 std::string bounds(std::int64_t lo, std::int64_t hi) {
@@ -418,8 +429,9 @@ bool next_record(int channel, std::string_view& line) {
     return false;
 }
 
-void fields(int channel, std::string_view line, const rec::Template& t, rec::Ins vars) {
-    const rec::Origin at(channel);
+void fields(int channel, std::string_view line, const rec::Template& t, rec::Ins vars,
+            std::span<const std::string_view> names) {
+    const rec::Origin at(channel, names);
     rec::read_internal(line, t, rec::Ask::Nothing, vars);
 }
 

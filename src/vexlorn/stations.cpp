@@ -16,6 +16,12 @@ const rec::Template T_ELIGIBILITY{"\" ROUTE ELIGIBILITY\""};
 const rec::Template T_DELETED{"I5"};
 const rec::Template T_ACTION{"A1"};
 const rec::Template T_OVERRIDE{"A1, TR1, 2I6, F10.2"};
+// The names of the fields, for the diagnostic of one that does not read.
+constexpr std::string_view STATION_FIELDS[] = {"STA",        "NODE",          "SZONE",         "MAXD",
+                                               "GATE",       "PARKCOST AM",   "PARKCOST MD",   "ACCESSTIME AM",
+                                               "ACCESSTIME MD", "USE"};
+constexpr std::string_view DELETED_FIELDS[] = {"zone"};
+constexpr std::string_view OVERRIDE_FIELDS[] = {"action", "zone", "node", "cost"};
 const rec::Template T_OVR_TITLE{"/, \" OVER-RIDES\""};
 const rec::Template T_TOO_MANY{"\" *** TOO MANY OVER-RIDES FOR\", I6"};
 const rec::Template T_ADD{"TR3, \"Add:\", I5, \"-\", I5, \", COST=\", F10.2"};
@@ -32,7 +38,7 @@ void read_stations(Run& r) {
         float maxd = 0;
         std::array<float, 2> park{}, access{};
         fields(CH_STAT, line, T_STATION,
-               {s, node, zone, maxd, gate, park[0], park[1], access[0], access[1], use});
+               {s, node, zone, maxd, gate, park[0], park[1], access[0], access[1], use}, STATION_FIELDS);
         if (s == 0) {
             rec::write_list(rec::CONSOLE, {"**FATAL ERROR - STATION NUMBER=0"});
             rec::stop(13);
@@ -100,7 +106,7 @@ void read_deleted(Run& r) {
     std::string_view line;
     while (next_record(CH_DEL, line)) {
         std::int32_t zone = 0;
-        fields(CH_DEL, line, T_DELETED, {zone});
+        fields(CH_DEL, line, T_DELETED, {zone}, DELETED_FIELDS);
         check_range("ZONE NUMBER", zone, 1, MAXZONE, file, line_no(CH_DEL));
         r.DEL[zone] = 1;
     }
@@ -114,11 +120,11 @@ void read_overrides(Run& r) {
     std::string_view line;
     while (next_record(CH_OVR, line)) {
         char action = ' ';
-        fields(CH_OVR, line, T_ACTION, {rec::Text(&action, 1)});
+        fields(CH_OVR, line, T_ACTION, {rec::Text(&action, 1)}, OVERRIDE_FIELDS);
         if (action != ' ' && action != '-') break;
         std::int32_t zone = 0, node = 0;
         float cost = 0;
-        fields(CH_OVR, line, T_OVERRIDE, {rec::Text(&action, 1), zone, node, cost});
+        fields(CH_OVR, line, T_OVERRIDE, {rec::Text(&action, 1), zone, node, cost}, OVERRIDE_FIELDS);
         check_range("ZONE NUMBER", zone, 1, MAXZONE, file, line_no(CH_OVR));
         if (action == ' ') {
             const std::int32_t k = ++r.NOVR[zone];

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "record/channel.hpp"
 #include "record/group.hpp"
@@ -111,6 +112,9 @@ struct Run {
     Table<float, MAXNODE> XCOORD{}, YCOORD{};
     Table<std::int32_t, MAXNODE> NODELINE{};
     std::int32_t highest_node = 0;
+    // The line of the transit line file that each record of dummy.lin came
+    // from, so that a group that does not read names the line file.
+    std::vector<std::int64_t> dummy_from;
 
     // ---- stations and sets --------------------------------------------------------
     int NSTA = 0, NSETS = 0;
@@ -179,6 +183,9 @@ void both(const rec::Template& t, rec::Outs values = {});
 // line (0: no line), on the console and in the report, then the abnormal end.
 [[noreturn]] void input_fault(std::string_view what, std::int64_t value, std::string_view range,
                               std::string_view file, int line = 0);
+// The same for a value of a binary file: the message names the record.
+[[noreturn]] void record_fault(std::string_view what, std::int64_t value, std::string_view range,
+                               std::string_view file, std::int64_t record);
 // The range of such a message: "LO TO HI".
 std::string bounds(std::int64_t lo, std::int64_t hi);
 // The input fault for a value outside lo to hi; nothing for a value within.
@@ -194,8 +201,10 @@ bool next_record(int channel, std::string_view& line);
 // The number of the line read last on a channel, for messages.
 inline int line_no(int channel) { return static_cast<int>(rec::lines_read(channel)); }
 // Converts a record's fields; a field that does not convert ends the run as
-// an unhandled failure naming the channel and the line.
-void fields(int channel, std::string_view line, const rec::Template& t, rec::Ins vars);
+// an unhandled failure naming the channel, the line, the field's columns and
+// its name (`names`: of the variables, in order).
+void fields(int channel, std::string_view line, const rec::Template& t, rec::Ins vars,
+            std::span<const std::string_view> names);
 
 // Skim matrix file.
 void read_skim_header(Run& r);

@@ -124,21 +124,24 @@ TEST(Derr, TheGenericRowDescribesTheLastFailure) {
         static std::string file;
         static std::string description;
         static int read_status;
+        static std::string full_path;
         file = c.file;
         const Outcome r = run_derr(64, CUR, pivane::CONVENTIONS, [] {
             spit(file, "12a45\r\n");
             rec::open(11, file, rec::Way::Existing, rec::Form::Text, rec::Ask::Full);
             std::int32_t v = 0;
             read_status = rec::read(11, T_NUMBER, rec::Ask::Full, {v});
+            full_path = rec::path_of(11);
             description = rec::describe(rec::last_failure());
         });
         EXPECT_EQ(read_status, 64);
-        EXPECT_NE(description.find("channel 11"), std::string::npos);
-        EXPECT_NE(description.find(file.substr(0, 40)), std::string::npos);
-        const std::string text(rec::trim_right(std::string_view(description).substr(0, 100)));
+        // The whole description, however long the path: the place of the
+        // field stands at its end.
+        EXPECT_EQ(full_path.substr(full_path.size() - file.size()), file);
+        const std::string text = "input conversion error, channel 11, file " + full_path + ", line 1, columns 1-5";
+        EXPECT_EQ(description, text);
         EXPECT_EQ(r.out, "Error   64: " + text + ".\r\nAbnormal Stop!\r\n");
         EXPECT_EQ(r.log, r.out);
-        EXPECT_LE(r.out.find('\r'), 12u + 100u + 1u);
     }
 }
 

@@ -124,7 +124,8 @@ TEST(InputEndsInsideARecord, EachProgramStopsWithItsMessage) {
         {{PIVANE, "walkam.leg", 17, "", "17\r\n"}, [](const std::string& t) { return t.rfind(" MODE="); }},
         // Half way through the third link record.
         {{PELIMARD, "peak_links.dbf", 152, "",
-          "run-time failure 24: end of file during read, channel 11, file DIR/peak_links.dbf\r\n"},
+          "run-time failure 24: end of file during read, channel 11, file DIR/peak_links.dbf, record 3 of the 13 its "
+          "header declares\r\n"},
          [](const std::string& t) {
              const auto u16 = [&](std::size_t at) { return std::size_t(std::uint8_t(t[at])) | std::size_t(std::uint8_t(t[at + 1])) << 8; };
              return u16(8) + 2 * u16(10) + u16(10) / 2;
@@ -134,7 +135,7 @@ TEST(InputEndsInsideARecord, EachProgramStopsWithItsMessage) {
          [](const std::string& t) { return t.find("'trnassign_op") + 5; }},
         // Inside the data of a block of the skim matrix file.
         {{VEXLORN_AM, "rhskims.bin", 221, "",
-          "run-time failure 605: bad record frame in a blocked record file, channel 11, file DIR/rhskims.bin\r\n"},
+          "run-time failure 605: bad record frame in a blocked record file, channel 11, file DIR/rhskims.bin, record 36\r\n"},
          [](const std::string& t) { return t.size() / 2; }},
     };
     for (const Cut& k : cuts) {

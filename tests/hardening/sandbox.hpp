@@ -41,8 +41,10 @@ class Sandbox {
     fixtures::ScratchDir scratch_{"tt-hard"};
 
 public:
-    Sandbox() {
+    // `work`: the working directory's path below the sandbox's root.
+    explicit Sandbox(const std::string& work = "work") : dir(root / work) {
         fs::create_directory(tmp);
+        fs::create_directories(dir.parent_path());
         fs::copy(EXAMPLE, dir);
         for (const auto& e : fs::directory_iterator(dir)) inputs.insert(e.path().filename().string());
     }
@@ -91,7 +93,7 @@ public:
     // Whether the private temporary directory is empty.
     bool temporaries_gone() const { return fs::is_empty(tmp); }
 
-    const fs::path root = scratch_.path(), dir = root / "work", tmp = root / "tmp";
+    const fs::path root = scratch_.path(), dir, tmp = root / "tmp";
     std::set<std::string> inputs;
 };
 

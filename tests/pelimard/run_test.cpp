@@ -122,7 +122,7 @@ TEST_F(PelimardRun, MoreThanFiftyLinkFiles) {
     spit("PELIMARD.Ctl", ctl);
     const pltest::Result r = run_program();
     EXPECT_EQ(r.status, 17);
-    EXPECT_EQ(slurp("fort.25"), "More than 50 link files in PELIMARD.Ctl: file 51 is F51.DBF\r\nAbnormal Stop!\r\n");
+    EXPECT_EQ(slurp("fort.25"), "More than 50 link files in PELIMARD.Ctl, line 51: file 51 is F51.DBF\r\nAbnormal Stop!\r\n");
 }
 
 }  // namespace

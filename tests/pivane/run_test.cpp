@@ -138,11 +138,11 @@ TEST(Run, FatalPaths) {
         {"line without ONEWAY", [](Sandbox& s) { s.append("walkmd.leg", "\r\nNT LEG=1-9 MODE=1 COST=1 DIST=1\r\n"); },
          "Line 11 of walkmd.leg has NT but no ONEWAY.\r\n" + stop},
         {"connector at zone 0", [](Sandbox& s) { s.append("walkam.leg", "NT LEG=0-17 MODE=1 COST=1 DIST=1 ONEWAY=T\r\n"); },
-         "Connector 0-17 in walkam.leg starts at zone 0, outside 1 to 5000.\r\n" + stop},
+         "Connector 0-17 in walkam.leg, line 15, starts at zone 0, outside 1 to 5000.\r\n" + stop},
         {"connector without LEG", [](Sandbox& s) { s.append("walkam.leg", "NT MODE=1 COST=1 DIST=1 ONEWAY=T\r\n"); },
-         "Connector 0-0 in walkam.leg starts at zone 0, outside 1 to 5000.\r\n" + stop},
+         "Connector 0-0 in walkam.leg, line 15, starts at zone 0, outside 1 to 5000.\r\n" + stop},
         {"101 connectors of a zone", [](Sandbox& s) { s.append("walkam.leg", many_connectors(1, 101)); },
-         "Zone 1 has more than 100 connectors in walkam.leg.\r\n" + stop},
+         "Zone 1 has more than 100 connectors in walkam.leg, line 113.\r\n" + stop},
         {"more than 50000 records",
          [](Sandbox& s) {
              s.append("transit.mas", key("ZONESA", "5000"));
@@ -157,21 +157,30 @@ TEST(Run, FatalPaths) {
          },
          "Period 1 gives more than 50000 connector records (from walkam.leg).\r\n" + stop},
         {"ZONESA above 5000", [](Sandbox& s) { s.append("transit.mas", key("ZONESA", "5001")); },
-         "ZONESA in Transit.Mas is 5001, not between 1 and 5000.\r\n" + stop},
+         "ZONESA in Transit.Mas, line 15, is 5001, not between 1 and 5000.\r\n" + stop},
         {"ZONESA 0", [](Sandbox& s) { s.append("transit.mas", key("ZONESA", "   0")); },
-         "ZONESA in Transit.Mas is 0, not between 1 and 5000.\r\n" + stop},
+         "ZONESA in Transit.Mas, line 15, is 0, not between 1 and 5000.\r\n" + stop},
         {"WALKSPD 0", [](Sandbox& s) { s.append("transit.mas", key("WALKSPD", "0.0")); },
-         "WALKSPD in Transit.Mas is not above 0: no walk time can be derived.\r\n" + stop},
-        {"AVGWALK absent", [](Sandbox& s) { s.append("transit.mas", key("AVGWALK", "")); },
-         "AVGWALK in Transit.Mas is not above 0: every connector would vanish.\r\n" + stop},
+         "WALKSPD in Transit.Mas, line 15, is not above 0: no walk time can be derived.\r\n" + stop},
+        {"AVGWALK blank", [](Sandbox& s) { s.append("transit.mas", key("AVGWALK", "")); },
+         "AVGWALK in Transit.Mas, line 15, is not above 0: every connector would vanish.\r\n" + stop},
+        // A key the file does not give is named as absent, wherever a
+        // misspelt one stands.
+        {"AVGWALK misspelt",
+         [](Sandbox& s) {
+             std::string keys = s.file("transit.mas");
+             keys.replace(keys.find("AVGWALK "), 8, "AVGWLK  ");
+             s.put("transit.mas", keys);
+         },
+         "AVGWALK, absent from Transit.Mas, is not above 0: every connector would vanish.\r\n" + stop},
         {"percent-walk zone above 5000", [](Sandbox& s) { s.append("pcw.dat", " 5001    10\r\n"); },
-         "Zone 5001 in pcw.dat is outside 1 to 5000.\r\n" + stop},
+         "Zone 5001 in pcw.dat, line 13, is outside 1 to 5000.\r\n" + stop},
         {"percent-walk zone 0", [](Sandbox& s) { s.append("pcw.dat", "    0    10\r\n"); },
-         "Zone 0 in pcw.dat is outside 1 to 5000.\r\n" + stop},
+         "Zone 0 in pcw.dat, line 13, is outside 1 to 5000.\r\n" + stop},
         // Blank in the columns of a record but not a blank line: zone 0.
         {"percent-walk line blank in its columns",
          [](Sandbox& s) { s.append("pcw.dat", std::string(29, ' ') + "   12\r\n"); },
-         "Zone 0 in pcw.dat is outside 1 to 5000.\r\n" + stop},
+         "Zone 0 in pcw.dat, line 13, is outside 1 to 5000.\r\n" + stop},
     };
     for (const Fatal& c : cases) {
         Sandbox s;
@@ -200,10 +209,12 @@ TEST(Run, ReadFailuresThroughDerr) {
         const char* file;
         const char* text;
         const char* first_line;  // up to the file's path
+        const char* place;       // after the file's path: the line the modeller edits, not a scratch file's
     } cases[] = {
         {"group error", "walkam.leg", "NT LEG=1-101 MODE=abc COST=14 DIST=0.7 ONEWAY=T\r\n",
-         "Error   17: syntax error in a keyword group, channel 12, file "},
-        {"percent walk not a number", "pcw.dat", "    1   abc\r\n", "Error   64: input conversion error, channel 11, file "},
+         "Error   17: syntax error in a keyword group, channel 11, file ", "/walkam.leg, line 15, key MODE"},
+        {"percent walk not a number", "pcw.dat", "    1   abc\r\n", "Error   64: input conversion error, channel 11, file ",
+         "/pcw.dat, line 13, columns 6-11, field PkProd"},
     };
     for (const auto& c : cases) {
         Sandbox s;
@@ -211,7 +222,7 @@ TEST(Run, ReadFailuresThroughDerr) {
         EXPECT_EQ(s.run(), 17) << c.name;
         const std::string log = s.file("fort.25");
         EXPECT_EQ(log.rfind(c.first_line, 0), 0u) << c.name << ": " << log;
-        EXPECT_NE(log.find(".\r\nAbnormal Stop!\r\n"), std::string::npos) << c.name;
+        EXPECT_NE(log.find(std::string(c.place) + ".\r\nAbnormal Stop!\r\n"), std::string::npos) << c.name << ": " << log;
     }
 }
 

@@ -172,7 +172,7 @@ TEST_F(QuadrixRun, AFieldThatDoesNotReadEndsTheRunNamingThePrintFile) {
     const qxtest::Outcome o = qxtest::run_quadrix("quadrix.ctl");
     EXPECT_EQ(o.status, unhandled_exit(64));
     EXPECT_EQ(o.err, "run-time failure 64: input conversion error, channel 12, file " + full("op.prn") +
-                         ", line 8\r\n");
+                         ", line 8, columns 1-7, field Node\r\n");
     EXPECT_EQ(get("dummy3"), "A             \r\n");   // as far as it was written
 }
 

@@ -164,7 +164,7 @@ TEST_F(QuadrixScan, AUserClassSectionWithoutPassAfterItsTitleIsNotRead) {
 
 TEST_F(QuadrixScan, TheUserClassIsTheWholeNumberAfterTheEqualsSign) {
     const std::string err = feed_until_stop({"REPORT LINES  UserClass=10", "h Pass", "----------", line_row("A", 5, "1")}, 1);
-    EXPECT_NE(err.find("record 4: user class 10 outside 1 to 3"), std::string::npos) << err;
+    EXPECT_NE(err.find("record 1: user class 10 outside 1 to 3"), std::string::npos) << err;
 }
 
 TEST_F(QuadrixScan, AUserClassThatIsNotANumberIsAConversionFailure) {
@@ -300,9 +300,9 @@ INSTANTIATE_TEST_SUITE_P(
         Limit{"mode201", many(LINES, line_row("A", 201, "1"), 1), "record 4: mode 201 outside 1 to 200"},
         Limit{"class_rows", many(CLASS2, line_row("A", 5, "1"), 50), "record 53: more than 49 rows of user class 2"},
         Limit{"class0", many({"REPORT LINES  UserClass= ", "h Pass", "----------"}, line_row("A", 5, "1"), 1),
-              "record 4: user class 0 outside 1 to 3"},
+              "record 1: user class 0 outside 1 to 3"},
         Limit{"class4", many({"REPORT LINES  UserClass=4", "h Pass", "----------"}, line_row("A", 5, "1"), 1),
-              "record 4: user class 4 outside 1 to 3"},
+              "record 1: user class 4 outside 1 to 3"},
         Limit{"blocks", blocks(51), "record 206: more than 50 line blocks"},
         Limit{"nodes", many(many(VOLS, "A", 1), node_row("9", "1", "1", "1"), 402),
               "record 408: more than 400 node rows in line block 1"}),

@@ -300,14 +300,14 @@ TEST(VexlornEnd, SkimFileBeyondTheReaderStopsWithOneClearMessage) {
     long_record[0] = 1201;
     const std::pair<std::string, const char*> cases[] = {
         {with(9002, {}), " *** ZONE COUNT OF SKIM FILE       9002 OUTSIDE 1 TO 9001 IN skim.bin"},
-        {with(11, {1, 1}), " *** WORD COUNT OF SKIM RECORD          1 OUTSIDE 2 TO 1200 IN skim.bin"},
-        {with(11, long_record), " *** WORD COUNT OF SKIM RECORD       1201 OUTSIDE 2 TO 1200 IN skim.bin"},
+        {with(11, {1, 1}), " *** WORD COUNT OF SKIM RECORD          1 OUTSIDE 2 TO 1200 IN skim.bin, RECORD       2"},
+        {with(11, long_record), " *** WORD COUNT OF SKIM RECORD       1201 OUTSIDE 2 TO 1200 IN skim.bin, RECORD       2"},
         {with(11, {4, 1, 2, vxtest::column_word(12), vxtest::low_word(5)}),
-         " *** COLUMN OF SKIM RECORD         12 OUTSIDE 1 TO ITS ZONE COUNT IN skim.bin"},
+         " *** COLUMN OF SKIM RECORD         12 OUTSIDE 1 TO ITS ZONE COUNT IN skim.bin, RECORD       2"},
         // A record ending on a column word of the last column moves the
         // counter beyond the row for the next record's value word.
         {with(11, {3, 1, 2, vxtest::column_word(11)}, {3, 1, 2, vxtest::low_word(5)}),
-         " *** COLUMN OF SKIM RECORD         12 OUTSIDE 1 TO ITS ZONE COUNT IN skim.bin"},
+         " *** COLUMN OF SKIM RECORD         12 OUTSIDE 1 TO ITS ZONE COUNT IN skim.bin, RECORD       3"},
         {with(11, {4, 1, 2, vxtest::column_word(11), vxtest::low_word(5)}), nullptr},   // fine: column 11 is the last
     };
     for (const auto& [bytes, message] : cases) {
