@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A packager's build: a fresh build directory configured in Release without
-# the tests and benchmarks (so without GoogleTest and Google Benchmark),
-# built and installed into a scratch prefix.  Passes when neither library was
-# looked for, exactly the four programs are installed, in bin/, and each runs
-# to its known status in an empty directory.
+# the tests and benchmarks (so without GoogleTest and Google Benchmark), with
+# compiler warnings as errors, built and installed into a scratch prefix.
+# Passes when neither library was looked for, exactly the four programs are
+# installed, in bin/, and each runs to its known status in an empty directory.
 #
 #   scripts/check-install.sh [BUILD_DIR]    (default build-install)
 #
@@ -15,7 +15,7 @@ jobs=${JOBS:-4}
 fail() { echo "install check: $*" >&2; exit 1; }
 
 rm -rf "$build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTT_BENCH=OFF
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTT_BENCH=OFF -DTT_WERROR=ON
 cmake --build "$build" -j"$jobs"
 prefix=$(cd "$build" && pwd)/prefix
 cmake --install "$build" --prefix "$prefix"

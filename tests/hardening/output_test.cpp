@@ -41,6 +41,8 @@ TEST(Outputs, FailedWritesOpensAndEchoes) {
         {PIVANE, "ln -s /dev/full pivane.out", false, 166, FULL + "channel 99, file DIR/pivane.out\r\n", "", ""},
         {PIVANE, "ln -s /dev/full pcwalk2.dat", false, 166, FULL + "channel 13, file DIR/pcwalk2.dat\r\n", "", ""},
         {VEXLORN_AM, "ln -s /dev/full aconam.lst", false, 166, FULL + "channel 23, file DIR/aconam.lst\r\n", "", ""},
+        // The error log of a fatal stop is the exception: the message stays on the console.
+        {PIVANE, "rm walkam.leg && ln -s /dev/full fort.25", false, 17, "17\r\n", "", ""},
         // A console that takes nothing.
         {PELIMARD, TO_FULL, false, 166, CONSOLE, "", ""},
         {PIVANE, TO_FULL, false, 166, CONSOLE, "", ""},
