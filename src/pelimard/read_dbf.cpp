@@ -130,18 +130,23 @@ void write_echo(Run& t, int iout) {
     }
 }
 
-bool mandatory(std::string_view name) {
-    if (name.find("HEADWAY") != std::string_view::npos) return true;
-    for (int m = 0; m < NMAND; ++m) {
-        if (MANDFIELDS.substr(m * FLDNAME_LEN, FLDNAME_LEN) == name) return true;
-    }
-    return false;
+// The m-th mandatory field name (0-based), without its blanks.
+std::string_view mandatory_field(int m) {
+    return rec::trim_right(MANDFIELDS.substr(std::size_t(m) * FLDNAME_LEN, FLDNAME_LEN));
 }
 
 // Which mandatory name a field stands for: every name holding HEADWAY
 // stands for HEADWAY.
 std::string_view mandatory_name(std::string_view field) {
     return field.find("HEADWAY") != std::string_view::npos ? std::string_view("HEADWAY") : rec::trim_right(field);
+}
+
+bool mandatory(std::string_view field) {
+    const std::string_view name = mandatory_name(field);
+    for (int m = 0; m < NMAND; ++m) {
+        if (mandatory_field(m) == name) return true;
+    }
+    return false;
 }
 
 // The names that make the count of mandatory fields differ, for the fatal
@@ -161,8 +166,7 @@ std::string mandatory_mismatch(const DbfEntry& e, bool lacking) {
         }
     }
     for (int m = 0; lacking && m < NMAND; ++m) {
-        const std::string_view name = rec::trim_right(MANDFIELDS.substr(std::size_t(m) * FLDNAME_LEN, FLDNAME_LEN));
-        if (std::find(seen.begin(), seen.end(), name) == seen.end()) names.push_back(name);
+        if (std::find(seen.begin(), seen.end(), mandatory_field(m)) == seen.end()) names.push_back(mandatory_field(m));
     }
     std::string list = names.size() == 1 ? ", field " : ", fields ";
     for (std::size_t k = 0; k < names.size(); ++k) {

@@ -31,11 +31,7 @@ std::string leg_file(Run& r) { return std::string(trimmed(r.legname, sizeof r.le
 
 // " in FILE, line N": the line of the leg file that the scratch record read
 // last was rewritten from.
-std::string at_leg_line(Run& r) {
-    const std::int64_t n = rec::lines_read(SCRATCH);
-    const bool known = n >= 1 && std::size_t(n) <= r.scratch_line.size();
-    return at_line(leg_file(r), known ? r.scratch_line[std::size_t(n - 1)] : 0);
-}
+std::string at_leg_line(Run& r) { return at_line(leg_file(r), rec::input_line(SCRATCH)); }
 
 }  // namespace
 

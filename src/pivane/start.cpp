@@ -198,11 +198,11 @@ void read_pcw(Run& r) {
         if (rec::trim_right(line).empty()) continue;
         std::int32_t z = 0;
         std::int32_t v[4] = {0, 0, 0, 0};
-        st = rec::read_internal(line, T_PCW, rec::Ask::Full, {z, v[0], v[1], v[2], v[3]});
-        if (st != 0) {
+        {
             const rec::Origin at(common::FILE_CHANNEL, PCW_FIELDS);
-            fail(rec::deliver(st, rec::Ask::Full, common::FILE_CHANNEL));
+            st = rec::read_internal(line, T_PCW, rec::Ask::Full, {z, v[0], v[1], v[2], v[3]});
         }
+        if (st != 0) fail(st);
         if (z < 1 || z > MAXZONE)
             fail_text(ERR_LIMIT, "Zone " + std::to_string(z) +
                                      at_line(trimmed(common::lib().curfile, common::CURFILE_LEN),

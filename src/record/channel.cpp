@@ -341,6 +341,14 @@ bool of_the_text(int status) {
     }
 }
 
+// The line of the file the modeller edits that the record read last stands
+// on: a rewritten file's record maps to the input line it came from.
+std::int64_t input_line(const Chan& c) {
+    if (!c.rewritten) return c.lines;
+    const bool known = c.lines >= 1 && static_cast<std::size_t>(c.lines) <= c.input_lines.size();
+    return known ? c.input_lines[static_cast<std::size_t>(c.lines - 1)] : 0;
+}
+
 // The key as the file the modeller edits writes it: a rewrite may have
 // spelt it otherwise.
 std::string_view input_key(const Chan& c, std::string_view key) {
@@ -372,14 +380,11 @@ LastFailure located(int number, int channel, const Chan* c, const Origin* o, boo
         return f;
     }
     if (c->form != Form::Text || !(texts || of_the_text(number))) return f;
-    std::int64_t line = c->lines;
+    const std::int64_t line = input_line(*c);
     std::string_view key = o != nullptr ? trim_right(o->key) : std::string_view();
     if (c->rewritten) {
         f.channel = c->input;
         f.path = c->input_path;
-        line = line >= 1 && static_cast<std::size_t>(line) <= c->input_lines.size()
-                   ? c->input_lines[static_cast<std::size_t>(line - 1)]
-                   : 0;
         key = input_key(*c, key);
     }
     if (line > 0) p = ", line " + std::to_string(line);
@@ -395,6 +400,17 @@ LastFailure located(int number, int channel, const Chan* c, const Origin* o, boo
     return f;
 }
 
+// Whether a statement that asks as `ask` takes `status` back itself.
+bool asks_for(int status, Ask ask) {
+    return ask == Ask::Full || (ask == Ask::EndOnly && status == failure::end_of_file);
+}
+
+// The failure a status stands for: an end of file that the statement does
+// not take back is failure 24.
+int failure_of(int status, bool asked) {
+    return asked || status != failure::end_of_file ? status : failure::end_unasked;
+}
+
 // The Origin of a statement on `channel`, if one is in scope.
 const Origin* origin_on(int channel) {
     const Origin* o = Origin::innermost();
@@ -404,8 +420,8 @@ const Origin* origin_on(int channel) {
 
 int deliver(int status, Ask ask, int channel) {
     if (status == 0) return 0;
-    const bool asked = ask == Ask::Full || (ask == Ask::EndOnly && status == failure::end_of_file);
-    const int number = asked || status != failure::end_of_file ? status : failure::end_unasked;
+    const bool asked = asks_for(status, ask);
+    const int number = failure_of(status, asked);
     LastFailure f = located(number, channel, chan_or_console(channel), origin_on(channel), false);
     if (!asked) unhandled_at(std::move(f));
     st().last = std::move(f);
@@ -414,8 +430,8 @@ int deliver(int status, Ask ask, int channel) {
 
 int deliver_internal(int status, Ask ask) {
     if (status == 0) return 0;
-    const bool asked = ask == Ask::Full || (ask == Ask::EndOnly && status == failure::end_of_file);
-    const int number = asked || status != failure::end_of_file ? status : failure::end_unasked;
+    const bool asked = asks_for(status, ask);
+    const int number = failure_of(status, asked);
     // A text taken from a file names that file, whatever fails in it; a
     // record written too long is the program's own failure.
     LastFailure f{number, 0, asked ? std::string() : std::string("(internal record)"), {}, {}};
@@ -430,13 +446,19 @@ int deliver_internal(int status, Ask ask) {
 }
 
 void rewritten_from(int scratch, int input, std::span<const std::int64_t> lines, std::span<const KeySpelling> keys) {
-    Chan& c = use(scratch);
+    Chan* c = find_chan(scratch);
+    if (c == nullptr) return;  // nothing was rewritten
     const Chan* in = find_chan(input);
-    c.rewritten = true;
-    c.input = input;
-    c.input_path = in != nullptr ? in->path : std::string("(closed)");
-    c.input_lines = lines;
-    c.input_keys = keys;
+    c->rewritten = true;
+    c->input = input;
+    c->input_path = in != nullptr ? in->path : std::string("(closed)");
+    c->input_lines = lines;
+    c->input_keys = keys;
+}
+
+std::int64_t input_line(int channel) {
+    const Chan* c = chan_or_console(channel);
+    return c != nullptr ? input_line(*c) : 0;
 }
 
 // ---- run-wide settings ------------------------------------------------------------

@@ -252,6 +252,10 @@ struct KeySpelling {
 // channel; opening the scratch channel again forgets them.
 void rewritten_from(int scratch, int input, std::span<const std::int64_t> lines,
                     std::span<const KeySpelling> keys = {});
+// The line of the input file that the record read last on a rewritten
+// channel came from (0 when none); on any other channel, the number of the
+// line read last.
+std::int64_t input_line(int channel);
 
 // ---- opening and closing -----------------------------------------------------
 
