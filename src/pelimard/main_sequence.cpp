@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "common/derr.hpp"
 #include "common/routines.hpp"
 #include "pelimard/pelimard.hpp"
 #include "record/channel.hpp"
+#include "record/claims.hpp"
 #include "record/io.hpp"
 
 namespace pelimard {
@@ -107,6 +109,13 @@ void close_run(Run& t) {
     rec::write(rec::CONSOLE, T_NORMALSTOP);
 }
 
+// The reports' names: "tasum_" and "tasroute_" with the alternative's
+// extension, 16 characters.
+std::string summary_name(const Run& t) { return "tasum_" + std::string(t.ALTEXT, 3) + ".prn   "; }
+std::string route_name(const Run& t) { return "tasroute_" + std::string(t.ALTEXT, 3) + ".prn"; }
+
+void refuse_file(std::string_view message) { stop_with(FILE_ERROR, std::string(message), false); }
+
 // Both reports are opened together: when one cannot be opened, the other
 // keeps what an earlier run wrote.
 void open_reports(const rec::Output (&reports)[2]) {
@@ -147,6 +156,7 @@ int main_sequence() {
     console_and_log(T_BANNER, {std::string_view(BANNER, 40), std::string_view(t.STAMP, STAMP_LEN)});
 
     read_control_file(t);
+    claim_files(t);
     link_file_loop(t);
     finish_routes(t);
     write_reports(t);
@@ -190,6 +200,7 @@ void read_control_file(Run& t) {
             DbfEntry& e = t.DBFTABLE[t.NFILES - 1];
             std::memcpy(e.FILENAME, name, FILENAME_LEN);
             e.FILEPERIOD = std::int8_t(c == 'O' ? 2 : 1);
+            t.CTLLINE[t.NFILES - 1] = rec::lines_read(IUNIT);
             rec::write(RUNLOG, T_FILEECHO,
                        {t.NFILES, e.FILEPERIOD, adjusted(std::string_view(e.FILENAME, FILENAME_LEN))});
         }
@@ -283,12 +294,29 @@ void finish_routes(Run& t) {
     }
 }
 
+// No output may be a link file, the control file or another output, nor one
+// that another run is writing.  The link files' names as they are opened.
+void claim_files(Run& t) {
+    std::vector<rec::FileUse> uses = {
+        {"PELIMARD.Ctl", false, "control file", "", 0, ""},
+        {"PELIMARD.out", true, "run log", "", 0, ""},
+        {summary_name(t), true, "summary report", "", 0, ""},
+        {route_name(t), true, "route-level report", "", 0, ""},
+    };
+    for (std::int32_t k = 0; k < t.NFILES; ++k) {
+        const std::string name = adjusted(std::string_view(t.DBFTABLE[k].FILENAME, FILENAME_LEN));
+        const bool peak = t.DBFTABLE[k].FILEPERIOD == 1;
+        uses.push_back({name.substr(0, common::CURFILE_LEN), false,
+                        peak ? "the peak link file" : "the off-peak link file",
+                        "PELIMARD.Ctl, line " + std::to_string(t.CTLLINE[k]), 0, ""});
+    }
+    rec::claim_files(uses, &refuse_file);
+}
+
 void write_reports(Run& t) {
-    char sumname[] = "tasum_ayy.prn   ";
-    char routename[] = "tasroute_ayy.prn";
-    std::memcpy(sumname + 6, t.ALTEXT, 3);
-    std::memcpy(routename + 9, t.ALTEXT, 3);
-    open_reports({{SUMRPT, std::string_view(sumname, 16)}, {ROUTERPT, std::string_view(routename, 16)}});
+    const std::string sumname = summary_name(t);
+    const std::string routename = route_name(t);
+    open_reports({{SUMRPT, sumname}, {ROUTERPT, routename}});
     summary_head(t);
     route_head(t);
     for (std::int32_t r = 1; r <= t.NROUTES; ++r) {

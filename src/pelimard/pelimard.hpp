@@ -43,6 +43,7 @@ constexpr int PEAK = 0, OFFPEAK = 1, DAILY = 2;
 constexpr std::int32_t LIMIT_ERROR = 100008;  // a table limit passed
 constexpr std::int32_t FIELD_ERROR = 100009;  // a fractional integer field
 constexpr std::int32_t HEADER_ERROR = 100010; // a header shorter than its descriptors
+constexpr std::int32_t FILE_ERROR = 100011;   // a file the run must not write
 
 constexpr std::size_t FILENAME_LEN = 200;
 constexpr std::size_t FLDNAME_LEN = 11;
@@ -127,6 +128,7 @@ struct Run {
     std::int32_t CURREC;       // number of the current record in its file
     std::int32_t LASTROUTE;    // route the previous record was filed into
     DbfEntry DBFTABLE[MAXFILES];
+    std::int64_t CTLLINE[MAXFILES];  // the line of PELIMARD.Ctl that names each link file
     LinkRecord LINKREC;
     char RECTEXT[MAXRECLEN];
     std::int32_t MANDCOUNT;
@@ -148,6 +150,7 @@ int main_sequence();
 
 // Steps of the main sequence, each on the run's tables.
 void read_control_file(Run& t);
+void claim_files(Run& t);
 void link_file_loop(Run& t);
 void match_route(Run& t);
 void finish_routes(Run& t);

@@ -42,6 +42,7 @@ constexpr std::int32_t ERR_ARGS = 100001;
 constexpr std::int32_t ERR_LINE = 100008;     // a connector line that cannot be rewritten
 constexpr std::int32_t ERR_LIMIT = 100009;    // input beyond a table
 constexpr std::int32_t ERR_PARAM = 100010;    // an unusable run parameter
+constexpr std::int32_t ERR_FILES = 100011;    // a file the run must not write
 
 // One output connector record.
 using Record = std::array<char, REC_LEN>;
@@ -116,6 +117,7 @@ void check_command_line();
 void open_run_log();
 void write_banner(Run& r);
 void read_keys(Run& r);
+void claim_files(Run& r);
 void list_parameters(Run& r);
 void check_parameters(Run& r);
 void read_pcw(Run& r);

@@ -99,6 +99,7 @@ int main_sequence() {
     Run& r = *run;
     write_banner(r);
     read_keys(r);
+    claim_files(r);
     list_parameters(r);
     check_parameters(r);
     r.AvgWalkTime = float(double(r.AVGWALK) * 1.0 / double(r.WALKSPD) * 60.0);
@@ -160,6 +161,40 @@ void read_keys(Run& r) {
     }
     rec::close(common::FILE_CHANNEL);
     rec::set_text(rec::Text(r.DESCRIPTION, VALUE_LEN), left_adjusted(r, DESCRIPTION_SLOT));
+}
+
+namespace {
+void refuse_file(std::string_view message) { fail_text(ERR_FILES, message); }
+}  // namespace
+
+// No output may be an input or another output, nor one that another run is
+// writing; the percent-walk output may be its input, which is read whole
+// first.  The names as each file is opened: an input's left-adjusted, an
+// output's as its value starts.
+void claim_files(Run& r) {
+    const auto where = [&](int slot) {
+        return r.key_line[slot - 1] == 0 ? std::string()
+                                         : std::string(KEY_FILE) + ", line " + std::to_string(r.key_line[slot - 1]);
+    };
+    const auto input = [&](int slot) {
+        return rec::FileUse{std::string(left_adjusted(r, slot).substr(0, common::CURFILE_LEN)), false,
+                            std::string(KEYS[slot - 1]), where(slot), 0, ""};
+    };
+    const auto output = [&](int slot, std::string_view may_be = {}) {
+        return rec::FileUse{std::string(r.value[slot - 1], common::CURFILE_LEN), true, std::string(KEYS[slot - 1]),
+                            where(slot), 0, std::string(may_be)};
+    };
+    const rec::FileUse uses[] = {
+        {std::string(KEY_FILE), false, "master key file", "", 0, ""},
+        {"pivane.out", true, "run log", "", 0, ""},
+        input(FLEGINAM),
+        input(FLEGINMD),
+        input(FPCWALKIN),
+        output(FLEGOUTAM),
+        output(FLEGOUTMD),
+        output(FPCWALKOUT, KEYS[FPCWALKIN - 1]),
+    };
+    rec::claim_files(uses, &refuse_file);
 }
 
 void list_parameters(Run& r) {

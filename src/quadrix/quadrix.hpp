@@ -54,6 +54,10 @@ struct Settings {
     std::int32_t PERIOD = 0;     // accepted, not used
     std::int32_t USERCLASS = 0;  // accepted, not used
     std::int32_t ROUTE = 0;      // accepted, not used
+    // The lines of the control file that give the file names.
+    std::int64_t FILEI_LINE[2] = {0, 0};
+    std::int64_t KESTRA_LINE = 0;
+    std::int64_t TRNROUTE_LINE = 0;
 };
 
 // ---- tables --------------------------------------------------------------------
@@ -142,6 +146,8 @@ rec::GroupDef files_group(Settings& s);
 rec::GroupDef parms_group(Settings& s);
 // The print files, as existing files.
 void open_inputs(Run& r);
+// Every file of the run checked, and the outputs held to its end.
+void claim_files(Run& r);
 // The six outputs, emptied as they are opened, in their fixed order: the
 // listing files, then the three reports.
 void open_outputs(Run& r);

@@ -7,6 +7,7 @@
 
 #include "quadrix/quadrix.hpp"
 #include "record/channel.hpp"
+#include "record/claims.hpp"
 #include "record/group.hpp"
 
 namespace quadrix {
@@ -42,9 +43,9 @@ void halt(std::string_view message) {
 
 rec::GroupDef files_group(Settings& s) {
     return {"FILES",
-            {{"FILEI", rec::In::texts(&s.FILEI[0][0], FILELEN, 2)},
-             {"KESTRA", rec::In(rec::Text(s.KESTRA))},
-             {"TRNROUTE", rec::In(rec::Text(s.TRNROUTE))},
+            {{"FILEI", rec::In::texts(&s.FILEI[0][0], FILELEN, 2), s.FILEI_LINE},
+             {"KESTRA", rec::In(rec::Text(s.KESTRA)), std::span(&s.KESTRA_LINE, 1)},
+             {"TRNROUTE", rec::In(rec::Text(s.TRNROUTE)), std::span(&s.TRNROUTE_LINE, 1)},
              {"TRNXFER", rec::In(rec::Text(s.TRNXFER))}}};
 }
 
@@ -73,6 +74,25 @@ void open_inputs(Run& r) {
         rec::open(CH_PRINT[i], view(r.set.FILEI[i], FILELEN), rec::Way::Existing);
 }
 
+// No output may be the control file, a print file or another output, nor
+// one that another run is writing.
+void claim_files(Run& r) {
+    const std::string ctl(rec::trim_right(view(r.set.CONTROL, FILELEN)));
+    const auto line = [&](std::int64_t n) { return ctl + ", line " + std::to_string(n); };
+    const rec::FileUse uses[] = {
+        {ctl, false, "control file", "", 0, ""},
+        {std::string(view(r.set.FILEI[0], FILELEN)), false, "FILEI(1)", line(r.set.FILEI_LINE[0]), 0, ""},
+        {std::string(view(r.set.FILEI[1], FILELEN)), false, "FILEI(2)", line(r.set.FILEI_LINE[1]), 0, ""},
+        {std::string(view(r.set.KESTRA, FILELEN)), true, "KESTRA", line(r.set.KESTRA_LINE), 0, ""},
+        {std::string(view(r.set.TRNROUTE, FILELEN)), true, "TRNROUTE", line(r.set.TRNROUTE_LINE), 0, ""},
+        {"dummy1", true, "listing", "", 0, ""},
+        {"dummy2", true, "listing", "", 0, ""},
+        {"dummy3", true, "listing", "", 0, ""},
+        {"dummy4.prn", true, "user-class summary", "", 0, ""},
+    };
+    rec::claim_files(uses, &halt);
+}
+
 // The six outputs are opened together: one that cannot be opened leaves the
 // others as an earlier run left them.
 void open_outputs(Run& r) {
@@ -96,6 +116,7 @@ int main_sequence() {
     rec::open(CH_CONTROL, view(r.set.CONTROL, FILELEN), rec::Way::Existing);
     read_controls(r);
     open_inputs(r);
+    claim_files(r);
     open_outputs(r);
 
     // The listing files grow during the scan; a stop inside it leaves them

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "claims.hpp"
 #include "platform.hpp"
 #include "values.hpp"
 
@@ -41,7 +42,9 @@ struct Chan {
     // writing
     std::string wbuf;
     std::vector<std::size_t> ends;  // where each record in wbuf ends (after its line end)
-    bool cut_pending = true;  // the next record written cuts the file after it
+    bool cut_pending = true;  // the next records written out cut the file after them
+    bool touched = false;     // the run has changed the file: emptied it or written to it
+    std::string created;      // the file the open created, through any link; empty: it existed
     bool blocked_started = false;
     std::int64_t records = 0;  // records begun on a blocked file since the open or the last rewind
     bool write_failed = false;
@@ -107,7 +110,16 @@ bool write_all(int fd, const char* p, std::size_t n) {
 bool flush_chan(Chan& c) {
     if (c.wbuf.empty()) return !c.write_failed;
     bool ok = false;
+    if (c.cut_pending && !c.write_failed) {
+        const off_t here = ::lseek(c.fd, 0, SEEK_CUR);
+        struct stat sb;
+        // A device has nothing to cut: its writes tell whether it takes them.
+        if (here >= 0 && ::ftruncate(c.fd, here) != 0 && ::fstat(c.fd, &sb) == 0 && S_ISREG(sb.st_mode))
+            c.write_failed = true;
+        c.cut_pending = false;
+    }
     if (!c.write_failed) {
+        c.touched = true;
         const off_t start = ::lseek(c.fd, 0, SEEK_CUR);
         std::size_t done = 0;
         ok = write_all(c.fd, c.wbuf.data(), c.wbuf.size(), done);
@@ -231,12 +243,14 @@ void console_raw(std::string_view bytes) {
 // console.  The prompt starts on a row of its own; the answer typed after it
 // ends the row, and every console line after it is placed as a later line,
 // never as the run's first.
-std::string asked_blank_name(int channel) {
+std::string ask_blank_name(int channel, bool& on_console) {
     State& s = st();
+    on_console = false;
     if (s.next_arg < s.args.size()) {
         std::string taken = prepare_name(s.args[s.next_arg++]);
         if (!taken.empty()) return taken;
     }
+    on_console = true;
     for (;;) {
         if (s.console_row_held) console_raw("\n");
         s.console_row_held = false;
@@ -248,6 +262,14 @@ std::string asked_blank_name(int channel) {
         answer = prepare_name(answer);
         if (!answer.empty()) return answer;
     }
+}
+
+// A blank name, named: a file the run claimed is checked before it is opened.
+std::string asked_blank_name(int channel) {
+    bool on_console = false;
+    std::string name = ask_blank_name(channel, on_console);
+    claims::named(channel, name, on_console);
+    return name;
 }
 
 Chan* find_chan(int channel) {
@@ -542,6 +564,7 @@ void finish() {
     State& s = st();
     for (auto& [n, c] : s.chans) close_chan(*c, false);
     s.chans.clear();
+    claims::release();
     flush_console_quietly();
     drop_read_buffer(s.console_in);
 }
@@ -654,6 +677,8 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
     c->path = platform::full_path(real);
 
     int flags = O_RDWR;
+    struct stat sb;
+    const bool creates = way == Way::OpenOrCreate && ::stat(real.c_str(), &sb) != 0;
     if (way == Way::OpenOrCreate) flags |= O_CREAT;
     int fd = ::open(real.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -667,12 +692,19 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
         }
         if (fd < 0) return open_failed(open_failure_number(err), ask, channel, c->path);
     }
-    struct stat sb;
     if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
         ::close(fd);
         return open_failed(conv.access_denied, ask, channel, c->path);
     }
+    if (creates) {
+        if (char* made = ::realpath(real.c_str(), nullptr)) {
+            c->created = made;
+            std::free(made);
+        }
+    }
     c->fd = fd;
+    claims::opened(fd);  // held before anything is emptied
+    c->touched = start_as == Start::Empty;
     if (start_as == Start::Empty) {
         if (::ftruncate(fd, 0) != 0) {
             ::close(fd);
@@ -688,8 +720,7 @@ int open_together(std::span<const Output> outputs, Ask ask, std::size_t* failed)
     const std::size_t n = outputs.size();
     const int missing = s.conv.missing_file;
     std::vector<std::string> names(n);
-    std::vector<std::string> made(n);  // the file each creation made, through any link
-    std::vector<bool> mine(n, false), absent(n, false), created(n, false);
+    std::vector<bool> mine(n, false), absent(n, false);
     std::size_t at = 0;  // the output that failed
     int status = 0;
     // An output that cannot be emptied is a failed write, which no statement
@@ -724,13 +755,8 @@ int open_together(std::span<const Output> outputs, Ask ask, std::size_t* failed)
     for (std::size_t i = 0; status == 0 && i < n; ++i) {
         if (!absent[i]) continue;
         status = open(outputs[i].channel, names[i], Way::OpenOrCreate, Form::Text, Ask::Full);
-        mine[i] = created[i] = status == 0;
-        if (status != 0) {
-            at = i;
-        } else if (char* real = ::realpath(find_chan(outputs[i].channel)->path.c_str(), nullptr)) {
-            made[i] = real;
-            std::free(real);
-        }
+        mine[i] = status == 0;
+        if (status != 0) at = i;
     }
     // A device or a pipe has nothing to empty; its writes tell whether it
     // takes them.
@@ -738,13 +764,14 @@ int open_together(std::span<const Output> outputs, Ask ask, std::size_t* failed)
         const int fd = find_chan(outputs[i].channel)->fd;
         struct stat sb;
         if (::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && ::ftruncate(fd, 0) != 0) status = cannot_empty(i);
+        find_chan(outputs[i].channel)->touched = true;
     }
     if (status == 0) return 0;
     // A step that failed leaves no output of its own behind.
     for (std::size_t i = 0; i < n; ++i) {
         if (!mine[i]) continue;
         Chan* c = find_chan(outputs[i].channel);
-        if (created[i]) ::unlink((made[i].empty() ? c->path : made[i]).c_str());
+        if (!c->created.empty()) ::unlink(c->created.c_str());
         ::close(c->fd);
         s.chans.erase(outputs[i].channel);
     }
@@ -758,6 +785,22 @@ void close(int channel) {
         Chan keep = std::move(*c);
         st().chans.erase(channel);
         close_chan(keep, true);
+    }
+}
+
+void discard_untouched() {
+    auto& chans = st().chans;
+    for (auto it = chans.begin(); it != chans.end();) {
+        Chan& c = *it->second;
+        if (c.touched) {
+            ++it;
+            continue;
+        }
+        c.wbuf.clear();
+        c.ends.clear();
+        if (!c.created.empty()) ::unlink(c.created.c_str());
+        close_chan(c, false);
+        it = chans.erase(it);
     }
 }
 
@@ -879,15 +922,11 @@ void write_line(int channel, std::string_view text) {
     }
     Chan& c = use(channel);
     if (!c.rbuf.empty() || c.at_eof || c.has_pending) switch_to_writing(c);
-    if (c.cut_pending) {
-        flush_or_fail(c);
-        off_t here = ::lseek(c.fd, 0, SEEK_CUR);
-        if (here >= 0 && ::ftruncate(c.fd, here) != 0) {
-            struct stat sb;
-            // A read-only channel or a device: the write itself reports it.
-            if (::fstat(c.fd, &sb) == 0 && S_ISREG(sb.st_mode)) c.write_failed = true;
-        }
-        c.cut_pending = false;
+    // The file is cut when the first records are written out; a channel that
+    // may only be read fails at its first record.
+    if (c.cut_pending && c.wbuf.empty() && (::fcntl(c.fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        struct stat sb;
+        if (::fstat(c.fd, &sb) == 0 && S_ISREG(sb.st_mode)) c.write_failed = true;
     }
     c.wbuf.append(text);
     c.wbuf.append("\r\n");

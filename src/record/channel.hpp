@@ -31,8 +31,9 @@ enum class Way : std::uint8_t { Existing, OpenOrCreate, Temporary };
 enum class Form : std::uint8_t { Text, Blocked, Stream };
 #pragma GCC diagnostic pop
 enum class Ask : std::uint8_t { Full, EndOnly, Nothing };
-// Keep: the old contents stay until the first record is written, which cuts
-// the file after it.  Empty: the file is emptied as it is opened.
+// Keep: the old contents stay until the first records written are written out
+// of the channel's buffer, which cuts the file after them.  Empty: the file
+// is emptied as it is opened.
 enum class Start : std::uint8_t { Keep, Empty };
 
 // Failure numbers of the record layer.
@@ -282,6 +283,10 @@ struct Output {
 // (failure 38, which no statement asks for), a failure ends the run.
 int open_together(std::span<const Output> outputs, Ask ask = Ask::Nothing, std::size_t* failed = nullptr);
 void close(int channel);
+// Closes every channel whose file the run has not changed yet: the records
+// written to it and still held are dropped, and a file that the run created
+// is removed again.  For a stop that must leave every file as it was.
+void discard_untouched();
 void rewind(int channel);
 bool is_open(int channel);
 // Existence test: a blank name is replaced by the blank-name rule, in `name`,

@@ -276,6 +276,8 @@ private:
     std::size_t pos_ = 0;
     const In* var_ = nullptr;  // the item being filled
     std::size_t at_ = 0;       // its next element
+    const GroupItem* item_ = nullptr;
+    std::int64_t key_line_ = 0;  // the line its key stands on
 
     static constexpr int DONE = 1;  // internal: the group's end was met
 
@@ -358,9 +360,11 @@ private:
         for (const GroupItem& it : g_.items)
             if (equal_nocase(name, it.key)) {
                 var = &it.var;
+                item_ = &it;
                 break;
             }
         if (var == nullptr) return failure::group_no_key;
+        key_line_ = lines_read(ch_);
         skip_blanks();
         std::size_t start = 0;
         if (!at_end_of_line() && here() == '(') {
@@ -471,6 +475,7 @@ private:
         }
         for (std::int64_t r = 0; r < repeat; ++r) {
             if (at_ >= var_->count) return failure::group_too_many;
+            if (at_ < item_->lines.size()) item_->lines[at_] = key_line_;
             group_store(*var_, at_++, v);
         }
         return separator();

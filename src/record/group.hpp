@@ -20,6 +20,9 @@ namespace rec {
 struct GroupItem {
     std::string_view key;  // upper case; compared without regard to case
     In var;
+    // Where given, if asked: element k receives the number of the line on
+    // which the key that gave its value stands.
+    std::span<std::int64_t> lines = {};
 };
 
 struct GroupDef {

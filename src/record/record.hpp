@@ -4,6 +4,7 @@
 
 #include "binary.hpp"
 #include "channel.hpp"
+#include "claims.hpp"
 #include "group.hpp"
 #include "io.hpp"
 #include "template.hpp"

@@ -13,6 +13,7 @@ int main_sequence() {
     // Run start.
     read_master_file(r);
     DATTIM(rec::Text(r.rundate), rec::Text(r.runtime));
+    claim_files(r);
     open_report(r);
     take_period(r);
     open_skim(r);

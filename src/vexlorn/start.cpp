@@ -26,6 +26,7 @@ const rec::Template T_DATE{"I2, \"/\", I2, \"/\", I2"};
 const rec::Template T_TIME{"I2, \":\", I2, \":\", I2"};
 const rec::Template T_CTL{"TR1, A5"};
 const rec::Template T_EXT{"3A1"};
+const rec::Template T_REFUSED{"\" *** \", A"};
 const rec::Template T_BADARG{"\" ARGUMENT TO THE PROGRAM SHOULD BE EITHER AM OR MD\""};
 const rec::Template T_MISSING{"\" *** PARAMETER NOT FOUND: \", A14"};
 const rec::Template T_ZERO{"\" *** PARAMETER \", A, \" IS ZERO IN TRANSIT.MAS, LINE\", I8"};
@@ -158,6 +159,7 @@ void read_master_file(Run& r) {
         for (int s = 1; s <= NFILES; ++s) {
             if (k == file_keys()[s]) {
                 r.fname[s] = value;
+                r.fname_line[s] = line_no(CH_MAS);
                 file = true;
             }
         }
@@ -215,6 +217,51 @@ void GETALT(Run& r, rec::Text name, std::int16_t flag) {
     }
 }
 
+// ---- the files of the run ------------------------------------------------------------------
+
+namespace {
+// The period an argument names: 1 AM, 2 MD, 0 neither.
+int period_of(std::string_view arg) {
+    std::array<char, 2> p{' ', ' '};
+    for (std::size_t i = 0; i < 2 && i < arg.size(); ++i) p[i] = arg[i];
+    common::UPCASE(rec::Text(p));
+    const std::string_view s(p.data(), 2);
+    return s == "AM" ? 1 : s == "MD" ? 2 : 0;
+}
+}  // namespace
+
+void claim_files(Run& r) {
+    const int period = period_of(rec::arg(1));
+    std::vector<rec::FileUse> uses;
+    uses.push_back({"TRANSIT.MAS", false, "master key file", "", 0, ""});
+    const auto keyed = [&](int slot, bool writes, int channel) {
+        const std::string name = r.name_of(slot);
+        const std::string line = "TRANSIT.MAS, line " + std::to_string(r.fname_line[slot]);
+        const std::string where = r.fname_line[slot] == 0 ? "absent from TRANSIT.MAS"
+                                  : name.empty()          ? "blank in " + line
+                                                          : line;
+        uses.push_back({name, writes, std::string(rec::trim_right(file_keys()[slot])), where, channel, ""});
+    };
+    keyed(VEXLORNRPT, true, CH_RPT);
+    // The files of a period once the argument names one; a wrong argument
+    // ends the run before they are opened.
+    if (period != 0) keyed(RHSKIMS + period - 1, false, CH_SKIM);
+    keyed(NODESFILE, false, CH_NODES);
+    keyed(STATDATAFILE, false, CH_STAT);
+    if (period != 0) {
+        keyed(XTRAAUTOFILEAM + period - 1, false, CH_OVR);
+        keyed(AUTODELFILEAM + period - 1, false, CH_DEL);
+    }
+    keyed(TRANSITLINEFILE, false, CH_LINE);
+    if (period != 0) {
+        keyed(AUTOAM + period - 1, true, CH_AUTO);
+        keyed(AUTODATAM + period - 1, true, CH_AUTODAT);
+        keyed(ACONLISTAM + period - 1, true, CH_ACON);
+    }
+    uses.push_back({"dummy.lin", true, "scratch file", "", CH_DUMMY, ""});
+    rec::claim_files(uses, &refuse_file);
+}
+
 // ---- opening ---------------------------------------------------------------------------
 
 void open_report(Run& r) {
@@ -227,12 +274,8 @@ void take_period(Run& r) {
     r.period_arg.fill(' ');
     for (std::size_t i = 0; i < 2 && i < a.size(); ++i) r.period_arg[i] = a[i];
     common::UPCASE(rec::Text(r.period_arg));
-    const std::string_view p(r.period_arg.data(), 2);
-    if (p == "AM") {
-        r.period = 1;
-    } else if (p == "MD") {
-        r.period = 2;
-    } else {
+    r.period = period_of(a);
+    if (r.period == 0) {
         rec::write(rec::CONSOLE, T_BADARG);
         abnormal_end();
     }
@@ -379,6 +422,15 @@ void both(const rec::Template& t, rec::Outs values) {
 
 void abnormal_end() {
     rec::write_list(CH_RPT, {"Abnormal VEXLORN STOP"});
+    rec::stop_text("Abnormal VEXLORN STOP", 1);
+}
+
+void refuse_file(std::string_view message) {
+    if (rec::is_open(CH_RPT)) {
+        both(T_REFUSED, {message});
+        abnormal_end();
+    }
+    rec::write(rec::CONSOLE, T_REFUSED, {message});
     rec::stop_text("Abnormal VEXLORN STOP", 1);
 }
 

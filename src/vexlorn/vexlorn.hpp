@@ -83,6 +83,7 @@ struct Run {
 
     // ---- master key file --------------------------------------------------
     Table<std::array<char, NAMELEN>, NSLOTS> fname{};   // file names by slot
+    Table<int, NSLOTS> fname_line{};                    // line of TRANSIT.MAS it came from
     Table<bool, NPARMS> given{};                        // parameter read
     Table<int, NPARMS> given_line{};                    // line of TRANSIT.MAS it came from
 
@@ -164,6 +165,8 @@ int main_sequence();
 void read_master_file(Run& r);
 void DATTIM(rec::Text date, rec::Text time);
 void GETALT(Run& r, rec::Text name, std::int16_t flag);
+// Every file of the run checked, and its outputs held to its end.
+void claim_files(Run& r);
 void open_report(Run& r);
 void take_period(Run& r);
 void open_skim(Run& r);
@@ -179,6 +182,9 @@ void write_report_head(Run& r);
 void both(const rec::Template& t, rec::Outs values = {});
 // The abnormal end: the report line and the stop text, exit status 1.
 [[noreturn]] void abnormal_end();
+// The abnormal end for a file the run must not write: the message on the
+// console, and in the run report where it is open.
+[[noreturn]] void refuse_file(std::string_view message);
 // Input outside the tables: one message naming the value, the file and the
 // line (0: no line), on the console and in the report, then the abnormal end.
 [[noreturn]] void input_fault(std::string_view what, std::int64_t value, std::string_view range,

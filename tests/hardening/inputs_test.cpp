@@ -2,12 +2,16 @@
 // no run changes an input file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "sandbox.hpp"
 
 namespace hardening {
 namespace {
+
+const std::string ABNORMAL = "Abnormal Stop!\r\n";
 
 struct Snapshot {
     std::string bytes;
@@ -64,6 +68,94 @@ TEST(Inputs, ReadOnlyInputsOpenAndRead) {
         EXPECT_EQ(r.err, "") << p.name;
         EXPECT_TRUE(outputs_of(s) == outputs_of(normal)) << p.name;
     }
+}
+
+// A slip in a control file that names an input, or another output, as an
+// output: the run stops before it writes anything, and every input is as it
+// was.  The same file counts under another spelling or through a link.
+TEST(Inputs, AnOutputThatIsAnInputStopsTheRun) {
+    struct Slip {
+        const Program& prog;
+        std::string file;  // the file changed, "from" becoming "to"; a link when "from" is empty
+        std::string from, to;
+        int status;
+        std::string message;  // the end of standard output, or the whole error stream of QUADRIX
+    };
+    const std::string vx_stop = "Abnormal VEXLORN STOP\r\n";
+    const Slip slips[] = {
+        {VEXLORN_AM, "TRANSIT.MAS", "AUTOAM                       autoam.con", "AUTOAM                       stations.dat", 1,
+         "*** AUTOAM in TRANSIT.MAS, line 11, names stations.dat, which is read as STATDATAFILE (TRANSIT.MAS, line 6): "
+         "an output of the run cannot be one of its inputs.\r\n" + vx_stop},
+        {VEXLORN_MD, "TRANSIT.MAS", "TRANSITLINEFILE              transit.lin", "TRANSITLINEFILE              DUMMY.LIN", 1,
+         "*** The scratch file dummy.lin is DUMMY.LIN, read as TRANSITLINEFILE (TRANSIT.MAS, line 14): an output of "
+         "the run cannot be one of its inputs.\r\n" + vx_stop},
+        {PIVANE, "TRANSIT.MAS", "FLEGOUTAM                    pvwalkam.con", "FLEGOUTAM                    walkmd.leg", 17,
+         "FLEGOUTAM in Transit.Mas, line 47, names walkmd.leg, which is read as FLEGINMD (Transit.Mas, line 46): an "
+         "output of the run cannot be one of its inputs.\r\n" + ABNORMAL},
+        {PELIMARD, "tasum_B25.prn", "", "peak_links.dbf", 17,
+         "The summary report tasum_B25.prn is PEAK_LINKS.DBF, read as the peak link file (PELIMARD.Ctl, line 5): an "
+         "output of the run cannot be one of its inputs.\r\n" + ABNORMAL},
+        {QUADRIX, "quadrix.ctl", "KESTRA   = 'linesum.rpt'", "KESTRA   = 'trnassign_op.prn'", 1,
+         "QUADRIX: KESTRA in quadrix.ctl, line 4, names trnassign_op.prn, which is read as FILEI(2) (quadrix.ctl, line "
+         "3): an output of the run cannot be one of its inputs.\r\n"},
+        {QUADRIX, "quadrix.ctl", "TRNROUTE = 'nodevols.rpt'", "TRNROUTE = 'LINESUM.RPT'", 1,
+         "QUADRIX: TRNROUTE in quadrix.ctl, line 5, names LINESUM.RPT, which is linesum.rpt, also written as KESTRA "
+         "(quadrix.ctl, line 4): one file cannot take two outputs.\r\n"},
+    };
+    for (const Slip& k : slips) {
+        Sandbox s;
+        if (k.from.empty()) {
+            fs::create_symlink(k.to, s.dir / k.file);
+        } else {
+            std::string text = s.file(k.file);
+            const auto at = text.find(k.from);
+            ASSERT_NE(at, std::string::npos) << k.from;
+            s.put(k.file, text.replace(at, k.from.size(), k.to));
+        }
+        const auto before = inputs_of(s);
+        const Result r = s.run(k.prog);
+        const std::string& shown = std::string_view(k.prog.exe) == "quadrix" ? r.err : r.out;
+        EXPECT_EQ(r.status, k.status) << k.prog.name << " " << k.to << "\n" << r.out << r.err;
+        EXPECT_GE(shown.size(), k.message.size()) << k.prog.name << " " << k.to;
+        EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), k.message.size())), k.message) << k.prog.name;
+        EXPECT_TRUE(inputs_of(s) == before) << k.prog.name << " " << k.to;
+        // Nothing but the fatal-error reporter's log was written.
+        for (const std::string& name : s.outputs()) {
+            EXPECT_TRUE(name == "fort.25" || name == k.file) << k.prog.name << " " << k.to << ": " << name;
+        }
+    }
+}
+
+// Two runs at once in one working directory: the one that finds a file it
+// writes held by the other stops before it changes anything.  The first run
+// is held at the console's prompt for a missing file name, its run report
+// open.
+TEST(Inputs, TwoRunsAtOnceDoNotShareAnOutput) {
+    Sandbox s;
+    std::string mas = s.file("TRANSIT.MAS");
+    for (const std::string key : {"AUTOAM ", "AUTODATAM "}) {
+        const auto at = mas.find("\n" + key);
+        mas.erase(at + 1, mas.find('\n', at + 1) - at);
+    }
+    s.put("TRANSIT.MAS", mas);
+    s.put("vexlorn.rpt", "an earlier report\r\n");
+    const std::string bin = std::string(TT_BIN_DIR) + "/vexlorn";
+    const Result r = s.run_script(VEXLORN_MD,
+                                  "mkfifo answer && exec 3<> answer || exit 98\n"
+                                  "'" + bin + "' AM < answer > first.out 2>&1 & first=$!\n"
+                                  "for i in $(seq 300); do grep -q 'UNIT' first.out && break; sleep 0.1; done\n"
+                                  "cp vexlorn.rpt held.rpt\n"
+                                  "eval \"$RUN\"; second=$?\n"
+                                  "cmp -s vexlorn.rpt held.rpt || exit 97\n"
+                                  "echo autodatam.con >&3; wait $first; first=$?\n"
+                                  "[ $first = 0 ] || exit 96\n"
+                                  "exit $second");
+    EXPECT_EQ(r.status, 1) << r.out << r.err << s.file("first.out");
+    EXPECT_EQ(r.out,
+              "*** VEXLORNRPT in TRANSIT.MAS, line 12, names vexlorn.rpt, which is being written by another run.\r\n"
+              "Abnormal VEXLORN STOP\r\n");
+    EXPECT_NE(s.file("vexlorn.rpt").find("RUNNING AM PERIOD"), std::string::npos);
+    EXPECT_TRUE(s.has("AM"));  // the first run's AUTOAM, named by its argument
 }
 
 }  // namespace

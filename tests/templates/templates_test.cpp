@@ -175,6 +175,8 @@ const std::vector<Case>& cases() {
         {VEXLORN, {"AM"}, {{skim, whole(skim_rows({{1, 2}, {1, 5}}))}}},
         {VEXLORN, {"AM"}, {{skim, whole(skim_rows({{1, 2}, {2, 2}}))}}},
         {VEXLORN, {"AM"}, {{skim, whole(skim_rows({{1, 2}}))}}},
+        // An output named as an input.
+        {VEXLORN, {"AM"}, {{mas_file, replace(mas("AUTOAM", "autoam.con"), mas("AUTOAM", "stations.dat"))}}},
         // A region of 100 zones: the zone loop's progress lines.
         {VEXLORN,
          {"AM"},

@@ -1,0 +1,70 @@
+// The files of a run, checked before it opens, empties or replaces any of
+// its outputs.
+//
+// A slip in a control file can name an input as an output (the station file
+// as a connector file), or one file as two outputs; and two runs started at
+// once in one working directory would write the same files.  A program hands
+// over every file it reads and writes, with where each name was given, once
+// the names are known; then
+//
+// - no output may be an input of the run or another output: the same file on
+//   disk counts, whatever the spelling (another letter case, a symbolic or a
+//   hard link);
+// - every output is held with an exclusive advisory lock to the end of the
+//   run, taken without waiting and before the file is emptied: one that
+//   another run holds is not touched.
+//
+// Either fault ends the run through the program's own stop for it, handed
+// over with the files, before any output of the run has been written out:
+// the lines already written to an output that still holds its old contents
+// are dropped, and one that the run created is removed again, so every file
+// is as it was.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace rec {
+
+// A file that a run reads or writes, as its control input names it.
+struct FileUse {
+    // The name as given.  A blank one is named when its channel is opened,
+    // by the blank-name rule, and checked then.
+    std::string name;
+    bool writes = false;  // an output of the run
+    // What the file is to the run, as a message names it: the key that gives
+    // its name ("AUTOAM", "FILEI(2)"), or its kind for a fixed name ("run
+    // report", "scratch file").
+    std::string what;
+    // Where the name is given ("TRANSIT.MAS, line 11"); empty for a fixed
+    // name.  For a blank name, why it is blank ("absent from TRANSIT.MAS").
+    std::string where;
+    // The channel it is opened on, for a blank name.
+    int channel = 0;
+    // An output that may be the input of this `what`: one the run reads whole
+    // before it writes the output.
+    std::string may_be;
+};
+
+// The program's stop for a file the run must not write: it reports the
+// message and ends the run.
+using Refusal = void (*)(std::string_view message);
+
+// Checks the files of a run and holds its outputs, as above.  A second call
+// adds its files to those already claimed.
+void claim_files(std::span<const FileUse> uses, Refusal refuse);
+
+namespace claims {
+// For the record layer itself.
+// A blank name of a claimed channel, named now on the command line or on
+// the console: checked like the others.
+void named(int channel, const std::string& name, bool on_console);
+// A file just opened: an output claimed while it did not exist yet is held
+// from now on, before it is emptied.
+void opened(int fd);
+// Ends every hold; the end of a run.
+void release();
+}  // namespace claims
+
+}  // namespace rec
