@@ -1,15 +1,17 @@
 # Timing helpers shared by the benchmark scripts (sourced).
-now() { date +%s.%N; }
+
+# The time in nanoseconds.
+now() { date +%s%N; }
 
 # The shortest of three runs of a command, in seconds.
 best() {
   local b="" t0 t1 d
   for _ in 1 2 3; do
     t0=$(now); "$@" >/dev/null; t1=$(now)
-    d=$(echo "$t1 - $t0" | bc)
-    if [ -z "$b" ] || [ "$(echo "$d < $b" | bc)" = 1 ]; then b=$d; fi
+    d=$((t1 - t0))
+    if [ -z "$b" ] || [ "$d" -lt "$b" ]; then b=$d; fi
   done
-  echo "$b"
+  printf '%d.%09d\n' $((b / 1000000000)) $((b % 1000000000))
 }
 
 # report NAME PROGRAM_SECONDS CAT_SECONDS FILE...: the inputs' size, both times and their ratio.

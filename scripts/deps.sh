@@ -1,4 +1,21 @@
 # Installs, from Debian's packages, what the build needs and this machine lacks.
+# Sourced; tests/fuzz/run.sh installs its own needs with apt_install too.
+
+# apt-get ARG..., through sudo for a user who is not root (where sudo exists).
+apt_get() {
+  if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1; then
+    sudo DEBIAN_FRONTEND=noninteractive apt-get "$@"
+  else
+    DEBIAN_FRONTEND=noninteractive apt-get "$@"
+  fi
+}
+
+# apt_install PACKAGE...
+apt_install() {
+  echo "installing: $*"
+  apt_get update -qq && apt_get install -y -qq "$@"
+}
+
 need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
@@ -6,7 +23,5 @@ command -v make >/dev/null 2>&1 || need+=(make)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 if [ ${#need[@]} -gt 0 ]; then
-  echo "installing: ${need[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq && apt-get install -y -qq "${need[@]}"
+  apt_install "${need[@]}"
 fi

@@ -5,7 +5,8 @@
 #
 #   tests/fuzz/run.sh [SECONDS] [TARGET...]
 #
-# Environment: FUZZ_BUILD (build directory, default build-fuzz), JOBS,
+# Environment: FUZZ_BUILD (build directory, absolute or relative to the
+# clone's top directory; default build-fuzz), JOBS,
 # TT_WERROR (ON: compiler warnings are errors; default OFF).
 # The corpus each target grows is kept in $FUZZ_BUILD/fuzz/corpus/<target>;
 # inputs that crash land in $FUZZ_BUILD/fuzz/artifacts/<target>/ and make the
@@ -16,15 +17,14 @@ root=$(pwd)
 seconds=${1:-60}
 shift || true
 build=${FUZZ_BUILD:-build-fuzz}
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
 jobs=${JOBS:-4}
 
+source scripts/deps.sh
 # clang, libFuzzer and the sanitizer runtimes come from Debian's packages.
 if ! command -v clang++ >/dev/null 2>&1 || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
-  echo "installing: clang libclang-rt-dev"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq && apt-get install -y -qq clang libclang-rt-dev
+  apt_install clang libclang-rt-dev
 fi
-source scripts/deps.sh
 
 cmake -S . -B "$build" -DTT_FUZZ=ON -DTT_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTT_WERROR="${TT_WERROR:-OFF}" >/dev/null
@@ -36,7 +36,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   for t in "${all[@]}"; do [ -x "$build/bin/$t" ] && targets+=("$t"); done
 fi
 
-work="$root/$build/fuzz"
+work="$build/fuzz"
 mkdir -p "$work/logs"
 
 # ---- seeds -------------------------------------------------------------------
@@ -83,7 +83,7 @@ run_one() {
   local t=$1
   # -close_fd_mask=3: the programs' own output is thrown away; libFuzzer and
   # the sanitizers still report.
-  "$root/$build/bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
+  "$build/bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
     -print_final_stats=1 -artifact_prefix="$work/artifacts/$t/" \
     "$work/corpus/$t" "$work/seeds/$t" >"$work/logs/$t.log" 2>&1
 }
