@@ -134,6 +134,15 @@ TEST(ConversionFailure, NamesFileLineAndKey) {
         {QUADRIX, "trnassign_pk.prn",
          [](std::string t) { return replaced(t, "REPORT LINES  UserClass=2", "REPORT LINES  UserClass=7"); },
          1, "QUADRIX: print file DIR/trnassign_pk.prn, record 34: user class 7 outside 1 to 3\r\n"},
+        // A record length one byte short of the fields: refused with the
+        // header, before a record is read shifted.
+        {PELIMARD, "peak_links.dbf",
+         [](std::string t) {
+             t[10] = char(t[10] - 1);  // 246 becomes 245
+             return t;
+         },
+         17, "Record length 245 of PEAK_LINKS.DBF is shorter than the deletion flag and its 22 fields (1 + 245 = 246 "
+             "bytes)\r\n", Stream::Out},
         // 49 more link files after the example's two, below its six lines.
         {PELIMARD, "PELIMARD.Ctl",
          [](std::string t) {
