@@ -633,10 +633,10 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
     const Conventions& conv = s.conv;
 
     if (way == Way::Temporary) {
-        const char* dir = std::getenv("TMPDIR");
-        std::string tmpl = std::string(dir && *dir ? dir : "/tmp") + "/transit-XXXXXX";
+        const std::string dir = temporary_directory();
+        std::string tmpl = dir + "/transit-XXXXXX";
         int fd = ::mkstemp(tmpl.data());
-        if (fd < 0) return open_failed(open_failure_number(errno), ask, channel, std::string());
+        if (fd < 0) return open_failed(open_failure_number(errno), ask, channel, platform::full_path(dir));
         ::unlink(tmpl.c_str());  // gone however the run ends
         c->fd = fd;
         c->path = tmpl;
@@ -794,6 +794,11 @@ std::int64_t lines_read(int channel) {
 std::string path_of(int channel) {
     Chan* c = find_chan(channel);
     return c ? c->path : std::string();
+}
+
+std::string temporary_directory() {
+    const char* dir = std::getenv("TMPDIR");
+    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
 }
 
 Form form_of(int channel) {

@@ -290,6 +290,9 @@ bool is_open(int channel);
 // channel the file will be opened on).
 bool exists(std::string& name, int channel = 0);
 Form form_of(int channel);
+// The directory temporary files are made in: $TMPDIR, else /tmp.  A failed
+// temporary open names it as its file, for a temporary file has no name.
+std::string temporary_directory();
 // Full path of an open channel's file (empty when closed).
 std::string path_of(int channel);
 // Lines read on a text channel since it was opened or last rewound: the

@@ -37,7 +37,7 @@ public:
         std::ofstream(dir / name, std::ios::binary | std::ios::app) << text;
     }
     int run(const std::string& args = "") {
-        fixtures::Ran r = fixtures::run("cd '" + dir.string() + "' && '" TT_BIN_DIR "/pivane' " + args);
+        fixtures::Ran r = fixtures::run("cd '" + dir.string() + "' && " + env + " '" TT_BIN_DIR "/pivane' " + args);
         out = std::move(r.out);
         err = std::move(r.err);
         return r.status;
@@ -47,6 +47,7 @@ public:
 
     const fixtures::ScratchDir scratch{"pivane_run"};
     const fs::path dir = scratch.path();
+    std::string env;  // settings of the run's environment, as NAME=value
     std::string out;
     std::string err;
 };
@@ -132,6 +133,9 @@ TEST(Run, FatalPaths) {
          "File: walkmd.leg does not exist. Abnormal Stop!\r\n"},
         {"blank leg file name", [](Sandbox& s) { s.append("transit.mas", key("FLEGINAM", "")); },
          "File: Filename not specified! does not exist. Abnormal Stop!\r\n"},
+        // The scratch files have no name the modeller can find: their directory is named.
+        {"scratch directory missing", [](Sandbox& s) { s.env = "TMPDIR=no-such-dir"; },
+         "File: no-such-dir does not exist. Abnormal Stop!\r\n"},
         {"line without MODE",
          [](Sandbox& s) { s.put("walkam.leg", "; AM\r\n\r\nNT LEG=1-101 MOD=1 COST=14 DIST=0.7 ONEWAY=T\r\n"); },
          "Line 3 of walkam.leg has NT but no MODE.\r\n" + stop},
