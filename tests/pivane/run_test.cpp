@@ -177,6 +177,16 @@ TEST(Run, FatalPaths) {
              s.put("transit.mas", keys);
          },
          "AVGWALK, absent from Transit.Mas, is not above 0: every connector would vanish.\r\n" + stop},
+        // A key whose line does not give the value where it is read is not
+        // absent: that line is named, and what stands where it should not.
+        {"WALKSPD followed by a tab",
+         [](Sandbox& s) {
+             std::string keys = s.file("transit.mas");
+             keys.replace(keys.find("WALKSPD "), 32, "WALKSPD\t3.0");
+             s.put("transit.mas", keys);
+         },
+         "WALKSPD in Transit.Mas, line 9, is not read: column 8 holds a tab, where only blanks may stand between the "
+         "key and its value in column 30.\r\n" + stop},
         {"percent-walk zone above 5000", [](Sandbox& s) { s.append("pcw.dat", " 5001    10\r\n"); },
          "Zone 5001 in pcw.dat, line 13, is outside 1 to 5000.\r\n" + stop},
         {"percent-walk zone 0", [](Sandbox& s) { s.append("pcw.dat", "    0    10\r\n"); },
