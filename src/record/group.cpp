@@ -253,7 +253,7 @@ std::size_t find_start(std::string_view line, std::size_t pos) {
 
 class GroupReader {
 public:
-    GroupReader(int channel, const GroupDef& g) : ch_(channel), g_(g) {}
+    GroupReader(int channel, const GroupDef& g, GroupEnd* end) : ch_(channel), g_(g), end_(end) {}
 
     int read() {
         int st = fetch(true);
@@ -269,6 +269,7 @@ public:
 private:
     int ch_;
     const GroupDef& g_;
+    GroupEnd* end_;  // filled at the group's end when a program asks
     // A copy: the line it stands on may be gone when a later line fails.
     char key_[64] = {};
     std::size_t key_len_ = 0;
@@ -323,6 +324,15 @@ private:
     // its line is kept for the next search.  A rest without "&" or "$" (as a
     // blank-padded record's) could only be passed over: nothing is kept.
     int end_group() {
+        if (end_ != nullptr) {
+            end_->mark = here();
+            end_->line = input_line(ch_);
+            std::size_t e = pos_ + 1;
+            while (e < line_.size() && is_alnum(line_[e])) ++e;
+            end_->next.clear();
+            if (here() != '/')
+                for (char c : line_.substr(pos_ + 1, e - pos_ - 1)) end_->next += upper(c);
+        }
         const std::string_view rest = line_.substr(pos_ + 1);
         const bool group_ahead = find_start(rest, 0) != std::string_view::npos;
         keep_rest(ch_, group_ahead ? rest : std::string_view());
@@ -697,9 +707,10 @@ void write_logical(LineWriter& w, std::int64_t v) {
 
 }  // namespace
 
-int read_group(int channel, const GroupDef& g, Ask ask) {
+int read_group(int channel, const GroupDef& g, Ask ask, GroupEnd* end) {
     note_field({});
-    GroupReader r(channel, g);
+    if (end != nullptr) *end = GroupEnd{};
+    GroupReader r(channel, g, end);
     const int status = r.read();
     if (status == 0) return 0;
     const Origin at(channel, r.item_key());
