@@ -341,13 +341,16 @@ bool of_the_text(int status) {
     }
 }
 
-// The line of the file the modeller edits that the record read last stands
-// on: a rewritten file's record maps to the input line it came from.
-std::int64_t input_line(const Chan& c) {
-    if (!c.rewritten) return c.lines;
-    const bool known = c.lines >= 1 && static_cast<std::size_t>(c.lines) <= c.input_lines.size();
-    return known ? c.input_lines[static_cast<std::size_t>(c.lines - 1)] : 0;
+// The line of the file the modeller edits that record `n` of a channel
+// stands on: a rewritten file's record maps to the input line it came from.
+std::int64_t input_line_of(const Chan& c, std::int64_t n) {
+    if (!c.rewritten) return n;
+    const bool known = n >= 1 && static_cast<std::size_t>(n) <= c.input_lines.size();
+    return known ? c.input_lines[static_cast<std::size_t>(n - 1)] : 0;
 }
+
+// The same for the record read last.
+std::int64_t input_line(const Chan& c) { return input_line_of(c, c.lines); }
 
 // The key as the file the modeller edits writes it: a rewrite may have
 // spelt it otherwise.
@@ -397,6 +400,8 @@ LastFailure located(int number, int channel, const Chan* c, const Origin* o, boo
         if (o != nullptr && field.var < o->fields.size()) p += ", field " + std::string(o->fields[field.var]);
     }
     if (!key.empty()) p += ", key " + std::string(key);
+    if (const std::int64_t quote = o != nullptr ? input_line_of(*c, o->quote) : 0; quote > 0 && quote != line)
+        p += ", whose quoted text began on line " + std::to_string(quote);
     return f;
 }
 

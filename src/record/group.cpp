@@ -265,6 +265,9 @@ public:
     // The key of the item being read, as the line writes it; empty before
     // the first key.
     std::string_view item_key() const { return {key_, key_len_}; }
+    // The line on which a quoted text of that item began, when it ran on
+    // into a later line; 0 otherwise.
+    std::int64_t quote_line() const { return quote_line_; }
 
 private:
     int ch_;
@@ -273,6 +276,7 @@ private:
     // A copy: the line it stands on may be gone when a later line fails.
     char key_[64] = {};
     std::size_t key_len_ = 0;
+    std::int64_t quote_line_ = 0;
     std::string_view line_;
     std::size_t pos_ = 0;
     const In* var_ = nullptr;  // the item being filled
@@ -358,6 +362,7 @@ private:
     // A key, an optional subscript and the equals sign.
     int key() {
         key_len_ = 0;
+        quote_line_ = 0;
         if (!is_letter(here())) return failure::group_syntax;
         std::size_t b = pos_;
         while (pos_ < line_.size() && (is_alnum(here()) || here() == '_')) ++pos_;
@@ -453,6 +458,7 @@ private:
             text.clear();
             const char q = here();
             ++pos_;
+            const std::int64_t from = lines_read(ch_);
             for (;;) {
                 std::size_t e = copy_quoted(line_, pos_, q, text, var_->len);
                 if (e != std::string_view::npos) {
@@ -461,6 +467,7 @@ private:
                 }
                 // The line end inside the quotes is dropped.
                 if (int st = fetch(false); st != 0) return st;
+                quote_line_ = from;
             }
             v.text = text;
         } else {
@@ -713,7 +720,7 @@ int read_group(int channel, const GroupDef& g, Ask ask, GroupEnd* end) {
     GroupReader r(channel, g, end);
     const int status = r.read();
     if (status == 0) return 0;
-    const Origin at(channel, r.item_key());
+    const Origin at(channel, r.item_key(), r.quote_line());
     return deliver(status, ask, channel);
 }
 

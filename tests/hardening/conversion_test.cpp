@@ -84,6 +84,12 @@ TEST(ConversionFailure, NamesFileLineAndKey) {
         {VEXLORN_AM, "transit.lin", [](std::string t) { return replaced(t, "N=2001, 2002", "N=2001, 2x02"); },
          128 + 17,
          "run-time failure 17: syntax error in a keyword group, channel 17, file DIR/transit.lin, line 7, key N\r\n"},
+        // A quote left open runs on into the next line, where the group
+        // fails: the line where the quoted text began is named as well.
+        {VEXLORN_AM, "transit.lin", [](std::string t) { return replaced(t, "NAME=\"RED\",", "NAME=\"RED,"); },
+         128 + 18,
+         "run-time failure 18: too many values for a keyword-group key, channel 17, file DIR/transit.lin, line 3, "
+         "key NAME, whose quoted text began on line 2\r\n"},
         {PIVANE, "walkam.leg", [](std::string t) { return replaced(t, "COST=5.80", "COST=abc"); }, 17,
          "Error   17: syntax error in a keyword group, channel 11, file DIR/walkam.leg, line 5, key COST.\r\n",
          Stream::Out},
