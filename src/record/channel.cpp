@@ -67,6 +67,13 @@ struct State {
     bool console_row_held = false;
     LastFailure last;
     FieldAt field;  // the field of the last read statement that did not convert
+    // The names the blank-name rule gave, by channel, and whether each was
+    // typed on the console (otherwise it is a command-line argument).
+    struct Given {
+        std::string name;
+        bool typed = false;
+    };
+    std::map<int, Given> blank_names;
     State() {
         console_out.fd = 1; console_out.own_fd = false; console_out.path = "(console)";
         console_in.fd = 0; console_in.own_fd = false; console_in.path = "(console)";
@@ -235,7 +242,10 @@ std::string asked_blank_name(int channel) {
     State& s = st();
     if (s.next_arg < s.args.size()) {
         std::string taken = prepare_name(s.args[s.next_arg++]);
-        if (!taken.empty()) return taken;
+        if (!taken.empty()) {
+            s.blank_names[channel] = {taken, false};
+            return taken;
+        }
     }
     for (;;) {
         if (s.console_row_held) console_raw("\n");
@@ -246,7 +256,10 @@ std::string asked_blank_name(int channel) {
         std::string answer;
         if (!console_line(answer)) unhandled(failure::end_unasked, channel, "(console)");
         answer = prepare_name(answer);
-        if (!answer.empty()) return answer;
+        if (!answer.empty()) {
+            s.blank_names[channel] = {answer, true};
+            return answer;
+        }
     }
 }
 
@@ -482,6 +495,7 @@ void start(const Conventions& c, int argc, const char* const* argv) {
     s.console_out.ends.clear();
     s.console_out.write_failed = false;
     s.last = LastFailure{};
+    s.blank_names.clear();
 }
 
 const Conventions& conventions() { return st().conv; }
@@ -616,13 +630,26 @@ std::string prepare_name(std::string_view name) {
 namespace {
 // A failed open, kept for the fatal-error reporter: its number when the
 // statement asks for the full status, otherwise the end of the run.
-int open_failed(int number, Ask ask, int channel, const std::string& path) {
-    LastFailure f{number, channel, path, {}, {}};
+int open_failed(int number, Ask ask, int channel, const std::string& path, std::string place = {}) {
+    LastFailure f{number, channel, path, std::move(place), {}};
     if (ask == Ask::Full) {
         st().last = std::move(f);
         return number;
     }
     unhandled_at(std::move(f));
+}
+
+// Where `name` came from when the blank-name rule gave it for `channel`, and
+// the key that gave none (of an Origin of the channel in scope); empty for a
+// name the program gave.
+std::string blank_name_place(int channel, const std::string& name) {
+    const auto it = st().blank_names.find(channel);
+    if (it == st().blank_names.end() || it->second.name != name) return {};
+    std::string p = it->second.typed ? ", the name typed on the console" : ", the name from the command line";
+    std::string_view key;
+    for (const Origin* o = Origin::innermost(); o != nullptr && key.empty(); o = o->outer())
+        if (o->channel == channel) key = trim_right(o->key);
+    return p + (key.empty() ? std::string(", as none was given") : ", as key " + std::string(key) + " gives none");
 }
 }  // namespace
 
@@ -670,21 +697,22 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
             fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0 && conv.retry_any_refusal) fd = ::open(real.c_str(), O_WRONLY | O_CLOEXEC);
         }
-        if (fd < 0) return open_failed(open_failure_number(err), ask, channel, c->path);
+        if (fd < 0) return open_failed(open_failure_number(err), ask, channel, c->path, blank_name_place(channel, name));
     }
     struct stat sb;
     if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
         ::close(fd);
-        return open_failed(conv.access_denied, ask, channel, c->path);
+        return open_failed(conv.access_denied, ask, channel, c->path, blank_name_place(channel, name));
     }
     c->fd = fd;
     if (start_as == Start::Empty) {
         if (::ftruncate(fd, 0) != 0) {
             ::close(fd);
-            return open_failed(failure::write_failed, ask, channel, c->path);
+            return open_failed(failure::write_failed, ask, channel, c->path, blank_name_place(channel, name));
         }
     }
     s.chans[channel] = std::move(c);
+    s.blank_names.erase(channel);
     return 0;
 }
 

@@ -213,6 +213,7 @@ public:
     Origin& operator=(const Origin&) = delete;
 
     static const Origin* innermost() noexcept { return innermost_; }
+    const Origin* outer() const noexcept { return outer_; }
 
     const int channel;
     const std::int64_t record;  // with `by_record`; otherwise the channel's line
@@ -271,7 +272,14 @@ std::int64_t input_line(int channel);
 std::string prepare_name(std::string_view name);
 
 // Opens `channel` on `name`.  Returns the status when `ask` is Full; otherwise
-// a failure ends the run.  A blank name follows the conventions' blank-name rule.
+// a failure ends the run.  A blank name follows the conventions' blank-name
+// rule; a failed open of the name that rule gave says where it came from and
+// names the key of an Origin of `channel` in scope, the key that gave no name:
+//
+//   const rec::Origin key(13, "NODESFILE");
+//   rec::open(13, name, rec::Way::Existing);   // "..., file /model/AM, the
+//                                              // name from the command line,
+//                                              // as key NODESFILE gives none"
 int open(int channel, std::string_view name, Way way = Way::OpenOrCreate,
          Form form = Form::Text, Ask ask = Ask::Nothing, Start start = Start::Keep);
 // One output of a step that opens several at once.

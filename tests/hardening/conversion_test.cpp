@@ -101,6 +101,13 @@ TEST(ConversionFailure, NamesFileLineAndKey) {
         {PELIMARD, "peak_links.dbf",
          [](std::string t) { return replaced(t, std::string("VOL\0", 4), std::string("VOX\0", 4)); }, 17,
          "Error    0: mandatory field missing, channel 11, file DIR/peak_links.dbf, field VOL.\r\n", Stream::Out},
+        // A misspelt file key: the blank name takes the period argument,
+        // and the failed open says so and names the key.
+        {VEXLORN_AM, "TRANSIT.MAS",
+         [](std::string t) { return replaced(t, "NODESFILE                    ", "NODEFILE                     "); },
+         128 + 602 % 128,
+         "run-time failure 602: file not found, channel 13, file DIR/AM, the name from the command line, as key "
+         "NODESFILE gives none\r\n"},
         // Every failure of a value read from a text names where it stands.
         {VEXLORN_AM, "TRANSIT.MAS",
          [](std::string t) { return replaced(t, "UNITS                        5280.0", "UNITS                        "); },
