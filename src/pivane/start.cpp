@@ -221,7 +221,8 @@ void check_parameters(Run& r) {
     if (!(r.WALKSPD > 0.0f)) unusable(WALKSPD_SLOT, " is not above 0: no walk time can be derived.");
     if (!(r.AVGWALK > 0.0f)) unusable(AVGWALK_SLOT, " is not above 0: every connector would vanish.");
     if (r.ZONESA < 1 || r.ZONESA > MAXZONE)
-        unusable(ZONESA_SLOT, " is " + std::to_string(r.ZONESA) + ", not between 1 and " + std::to_string(MAXZONE) + ".");
+        unusable(ZONESA_SLOT,
+                 " is " + std::to_string(r.ZONESA) + ", not between 1 and " + std::to_string(MAXZONE) + ".");
     for (int slot = FLEGINAM; slot <= FPCWALKOUT; ++slot) check_misplaced(r, slot);
 }
 

@@ -697,7 +697,8 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
             fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0 && conv.retry_any_refusal) fd = ::open(real.c_str(), O_WRONLY | O_CLOEXEC);
         }
-        if (fd < 0) return open_failed(open_failure_number(err), ask, channel, c->path, blank_name_place(channel, name));
+        if (fd < 0)
+            return open_failed(open_failure_number(err), ask, channel, c->path, blank_name_place(channel, name));
     }
     struct stat sb;
     if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
