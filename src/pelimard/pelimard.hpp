@@ -42,7 +42,7 @@ constexpr int PEAK = 0, OFFPEAK = 1, DAILY = 2;
 // message text takes the place of the file name).
 constexpr std::int32_t LIMIT_ERROR = 100008;  // a table limit passed
 constexpr std::int32_t FIELD_ERROR = 100009;  // a fractional integer field
-constexpr std::int32_t HEADER_ERROR = 100010; // a header shorter than its descriptors
+constexpr std::int32_t HEADER_ERROR = 100010; // a header length or record length too short for what it describes
 constexpr std::int32_t FILE_ERROR = 100011;   // a file the run must not write
 
 constexpr std::size_t FILENAME_LEN = 200;

@@ -210,6 +210,20 @@ void check_limits(Run& t) {
     }
 }
 
+// A record holds the deletion flag and every field; a longer one is padded,
+// and the reader steps over the rest.
+void check_record_length(Run& t) {
+    DbfEntry& e = t.file();
+    std::int32_t sum = 0;
+    for (int n = 0; n < e.NFIELDS; ++n) sum += e.FLDLEN[n];
+    if (e.RECLEN < 1 + sum) {
+        stop_with(HEADER_ERROR, "Record length " + std::to_string(e.RECLEN) + " of " + file_name(t) +
+                                    " is shorter than the deletion flag and its " + std::to_string(e.NFIELDS) +
+                                    " fields (1 + " + std::to_string(sum) + " = " + std::to_string(1 + sum) +
+                                    " bytes)");
+    }
+}
+
 // The records start at the header length: pass over any header bytes after
 // the terminator.
 void skip_to_records(Run& t, int iunit) {
@@ -252,6 +266,7 @@ void READDBFHEADER(Run& t, int iunit, int iout) {
     write_echo(t, iout);
     check_mandatory(t, iunit, iout);
     check_limits(t);
+    check_record_length(t);
     skip_to_records(t, iunit);
 }
 

@@ -99,7 +99,11 @@ void read_legs(Run& r) {
     rec::set_text(lib.CURFILE(), SCRATCH_NAME[r.period - 1]);
     int st = rec::open(SCRATCH, std::string_view(lib.curfile, common::CURFILE_LEN), rec::Way::Temporary,
                        rec::Form::Text, rec::Ask::Full);
-    if (st > 0) fail(st);
+    if (st > 0) {
+        // A name the modeller can find: the directory the scratch file is made in.
+        rec::set_text(lib.CURFILE(), rec::temporary_directory());
+        fail(st);
+    }
 
     const rec::Text line(r.line, LINE_LEN);
     const rec::Text work1(r.work1, LINE_LEN);

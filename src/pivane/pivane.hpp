@@ -76,6 +76,13 @@ struct Run {
     // Line of the master key file from which each slot's value was taken
     // (index slot-1); 0 when the key is absent.
     std::int64_t key_line[NKEYS] = {};
+    // A line that starts with the key but holds more than blanks after it in
+    // the key's columns, so that its value is not read (index slot-1): the
+    // line (0: none), the first column after the key that is not blank, and
+    // the character there.
+    std::int64_t misplaced_line[NKEYS] = {};
+    std::int32_t misplaced_column[NKEYS] = {};
+    char misplaced_char[NKEYS] = {};
     float WALKSPD;
     float AVGWALK;
     std::int32_t ZONESA;

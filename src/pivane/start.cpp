@@ -8,6 +8,7 @@
 
 #include "common/derr.hpp"
 #include "common/routines.hpp"
+#include "record/chars.hpp"
 
 namespace pivane {
 
@@ -58,6 +59,35 @@ std::string key_place(const Run& r, int slot) {
     const std::int64_t line = r.key_line[slot - 1];
     if (line == 0) return key + ", absent from " + std::string(KEY_FILE) + ",";
     return key + at_line(KEY_FILE, line) + ",";
+}
+
+// Notes a line whose key field (upper-cased `k`, as written `as_written`)
+// starts with one of the keys, followed by something other than a letter,
+// digit or "_" (another key) and not by blanks alone (the key itself).
+void note_misplaced(Run& r, std::string_view k, std::string_view as_written, std::int64_t line) {
+    for (int slot = 1; slot <= int(NKEYS); ++slot) {
+        const std::string_view key = KEYS[slot - 1];
+        if (k.substr(0, key.size()) != key) continue;
+        const char next = k[key.size()];
+        if (rec::is_alnum(next) || next == '_') continue;
+        const std::size_t c = k.find_first_not_of(' ', key.size());
+        if (c == std::string_view::npos) continue;
+        r.misplaced_line[slot - 1] = line;
+        r.misplaced_column[slot - 1] = std::int32_t(c + 1);
+        r.misplaced_char[slot - 1] = as_written[c];
+    }
+}
+
+// A key the file does not give on a line of its own but on a line whose
+// value is not where it is read stops the run, naming that line.
+void check_misplaced(const Run& r, int slot) {
+    const std::int64_t line = r.misplaced_line[slot - 1];
+    if (r.key_line[slot - 1] != 0 || line == 0) return;
+    const char c = r.misplaced_char[slot - 1];
+    const std::string what = c == '\t' ? std::string("a tab") : "\"" + std::string(1, c) + "\"";
+    fail_text(ERR_PARAM, std::string(KEYS[slot - 1]) + at_line(KEY_FILE, line) + ", is not read: column " +
+                             std::to_string(r.misplaced_column[slot - 1]) + " holds " + what +
+                             ", where only blanks may stand between the key and its value in column 30.");
 }
 
 }  // namespace
@@ -143,11 +173,14 @@ void read_keys(Run& r) {
                            {rec::Text(key, KEY_LEN), rec::Text(value, VALUE_LEN)});
         if (st == rec::failure::end_of_file) break;
         if (st > 0) fail(st);
+        const std::string as_written(key, KEY_LEN);
         common::UPCASE(rec::Text(key, KEY_LEN));
         const std::string_view k(key, KEY_LEN);
         const std::string_view v(value, VALUE_LEN);
+        bool matched = false;
         for (int slot = 1; slot <= int(NKEYS); ++slot) {
             if (!rec::text_equal(k, KEYS[slot - 1])) continue;
+            matched = true;
             const rec::Origin at(common::FILE_CHANNEL, KEYS[slot - 1]);
             r.key_line[slot - 1] = rec::lines_read(common::FILE_CHANNEL);
             switch (slot) {
@@ -158,6 +191,7 @@ void read_keys(Run& r) {
             default: std::memcpy(r.value[slot - 1], value, VALUE_LEN); break;
             }
         }
+        if (!matched) note_misplaced(r, k, as_written, rec::lines_read(common::FILE_CHANNEL));
     }
     rec::close(common::FILE_CHANNEL);
     rec::set_text(rec::Text(r.DESCRIPTION, VALUE_LEN), left_adjusted(r, DESCRIPTION_SLOT));
@@ -210,15 +244,21 @@ void list_parameters(Run& r) {
 }
 
 // Without a walk speed, an average walk distance and a zone count the run
-// cannot produce anything sound: stop before any period is treated.
+// cannot produce anything sound, and without its file names it cannot open
+// its files: stop before any period is treated.
 void check_parameters(Run& r) {
-    if (!(r.WALKSPD > 0.0f))
-        fail_text(ERR_PARAM, key_place(r, WALKSPD_SLOT) + " is not above 0: no walk time can be derived.");
-    if (!(r.AVGWALK > 0.0f))
-        fail_text(ERR_PARAM, key_place(r, AVGWALK_SLOT) + " is not above 0: every connector would vanish.");
+    // A value that is not read because its line does not give it where it
+    // is read: that line is named.
+    auto unusable = [&](int slot, const std::string& what) {
+        check_misplaced(r, slot);
+        fail_text(ERR_PARAM, key_place(r, slot) + what);
+    };
+    if (!(r.WALKSPD > 0.0f)) unusable(WALKSPD_SLOT, " is not above 0: no walk time can be derived.");
+    if (!(r.AVGWALK > 0.0f)) unusable(AVGWALK_SLOT, " is not above 0: every connector would vanish.");
     if (r.ZONESA < 1 || r.ZONESA > MAXZONE)
-        fail_text(ERR_PARAM, key_place(r, ZONESA_SLOT) + " is " + std::to_string(r.ZONESA) +
-                                 ", not between 1 and " + std::to_string(MAXZONE) + ".");
+        unusable(ZONESA_SLOT,
+                 " is " + std::to_string(r.ZONESA) + ", not between 1 and " + std::to_string(MAXZONE) + ".");
+    for (int slot = FLEGINAM; slot <= FPCWALKOUT; ++slot) check_misplaced(r, slot);
 }
 
 void read_pcw(Run& r) {

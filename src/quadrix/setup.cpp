@@ -62,10 +62,17 @@ void read_controls(Run& r) {
     const rec::GroupDef parms = parms_group(r.set);
     // The groups stand in this order; the second read goes on where the
     // first one stopped.
-    if (rec::read_group(CH_CONTROL, files, rec::Ask::EndOnly) != 0)
+    rec::GroupEnd end;
+    if (rec::read_group(CH_CONTROL, files, rec::Ask::EndOnly, &end) != 0)
         halt("control file " + rec::path_of(CH_CONTROL) + " holds no group &FILES");
-    if (rec::read_group(CH_CONTROL, parms, rec::Ask::EndOnly) != 0)
+    if (rec::read_group(CH_CONTROL, parms, rec::Ask::EndOnly) != 0) {
+        // Without its "/", group FILES ends at the start of group PARMS,
+        // which is then passed over.
+        if (end.mark != '/' && end.next == "PARMS")
+            halt("control file " + rec::path_of(CH_CONTROL) + ", line " + std::to_string(end.line) +
+                 ": group &FILES is not closed by \"/\" before group " + end.mark + "PARMS");
         halt("control file " + rec::path_of(CH_CONTROL) + " holds no group &PARMS after its group &FILES");
+    }
 }
 
 void open_inputs(Run& r) {

@@ -70,6 +70,13 @@ struct State {
     bool console_row_held = false;
     LastFailure last;
     FieldAt field;  // the field of the last read statement that did not convert
+    // The names the blank-name rule gave, by channel, and whether each was
+    // typed on the console (otherwise it is a command-line argument).
+    struct Given {
+        std::string name;
+        bool typed = false;
+    };
+    std::map<int, Given> blank_names;
     State() {
         console_out.fd = 1; console_out.own_fd = false; console_out.path = "(console)";
         console_in.fd = 0; console_in.own_fd = false; console_in.path = "(console)";
@@ -248,7 +255,10 @@ std::string ask_blank_name(int channel, bool& on_console) {
     on_console = false;
     if (s.next_arg < s.args.size()) {
         std::string taken = prepare_name(s.args[s.next_arg++]);
-        if (!taken.empty()) return taken;
+        if (!taken.empty()) {
+            s.blank_names[channel] = {taken, false};
+            return taken;
+        }
     }
     on_console = true;
     for (;;) {
@@ -260,7 +270,10 @@ std::string ask_blank_name(int channel, bool& on_console) {
         std::string answer;
         if (!console_line(answer)) unhandled(failure::end_unasked, channel, "(console)");
         answer = prepare_name(answer);
-        if (!answer.empty()) return answer;
+        if (!answer.empty()) {
+            s.blank_names[channel] = {answer, true};
+            return answer;
+        }
     }
 }
 
@@ -363,13 +376,16 @@ bool of_the_text(int status) {
     }
 }
 
-// The line of the file the modeller edits that the record read last stands
-// on: a rewritten file's record maps to the input line it came from.
-std::int64_t input_line(const Chan& c) {
-    if (!c.rewritten) return c.lines;
-    const bool known = c.lines >= 1 && static_cast<std::size_t>(c.lines) <= c.input_lines.size();
-    return known ? c.input_lines[static_cast<std::size_t>(c.lines - 1)] : 0;
+// The line of the file the modeller edits that record `n` of a channel
+// stands on: a rewritten file's record maps to the input line it came from.
+std::int64_t input_line_of(const Chan& c, std::int64_t n) {
+    if (!c.rewritten) return n;
+    const bool known = n >= 1 && static_cast<std::size_t>(n) <= c.input_lines.size();
+    return known ? c.input_lines[static_cast<std::size_t>(n - 1)] : 0;
 }
+
+// The same for the record read last.
+std::int64_t input_line(const Chan& c) { return input_line_of(c, c.lines); }
 
 // The key as the file the modeller edits writes it: a rewrite may have
 // spelt it otherwise.
@@ -419,6 +435,8 @@ LastFailure located(int number, int channel, const Chan* c, const Origin* o, boo
         if (o != nullptr && field.var < o->fields.size()) p += ", field " + std::string(o->fields[field.var]);
     }
     if (!key.empty()) p += ", key " + std::string(key);
+    if (const std::int64_t quote = o != nullptr ? input_line_of(*c, o->quote) : 0; quote > 0 && quote != line)
+        p += ", whose quoted text began on line " + std::to_string(quote);
     return f;
 }
 
@@ -499,6 +517,7 @@ void start(const Conventions& c, int argc, const char* const* argv) {
     s.console_out.ends.clear();
     s.console_out.write_failed = false;
     s.last = LastFailure{};
+    s.blank_names.clear();
 }
 
 const Conventions& conventions() { return st().conv; }
@@ -634,13 +653,26 @@ std::string prepare_name(std::string_view name) {
 namespace {
 // A failed open, kept for the fatal-error reporter: its number when the
 // statement asks for the full status, otherwise the end of the run.
-int open_failed(int number, Ask ask, int channel, const std::string& path) {
-    LastFailure f{number, channel, path, {}, {}};
+int open_failed(int number, Ask ask, int channel, const std::string& path, std::string place = {}) {
+    LastFailure f{number, channel, path, std::move(place), {}};
     if (ask == Ask::Full) {
         st().last = std::move(f);
         return number;
     }
     unhandled_at(std::move(f));
+}
+
+// Where `name` came from when the blank-name rule gave it for `channel`, and
+// the key that gave none (of an Origin of the channel in scope); empty for a
+// name the program gave.
+std::string blank_name_place(int channel, const std::string& name) {
+    const auto it = st().blank_names.find(channel);
+    if (it == st().blank_names.end() || it->second.name != name) return {};
+    std::string p = it->second.typed ? ", the name typed on the console" : ", the name from the command line";
+    std::string_view key;
+    for (const Origin* o = Origin::innermost(); o != nullptr && key.empty(); o = o->outer())
+        if (o->channel == channel) key = trim_right(o->key);
+    return p + (key.empty() ? std::string(", as none was given") : ", as key " + std::string(key) + " gives none");
 }
 }  // namespace
 
@@ -656,10 +688,10 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
     const Conventions& conv = s.conv;
 
     if (way == Way::Temporary) {
-        const char* dir = std::getenv("TMPDIR");
-        std::string tmpl = std::string(dir && *dir ? dir : "/tmp") + "/transit-XXXXXX";
+        const std::string dir = temporary_directory();
+        std::string tmpl = dir + "/transit-XXXXXX";
         int fd = ::mkstemp(tmpl.data());
-        if (fd < 0) return open_failed(open_failure_number(errno), ask, channel, std::string());
+        if (fd < 0) return open_failed(open_failure_number(errno), ask, channel, platform::full_path(dir));
         ::unlink(tmpl.c_str());  // gone however the run ends
         c->fd = fd;
         c->path = tmpl;
@@ -690,11 +722,12 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
             fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0 && conv.retry_any_refusal) fd = ::open(real.c_str(), O_WRONLY | O_CLOEXEC);
         }
-        if (fd < 0) return open_failed(open_failure_number(err), ask, channel, c->path);
+        if (fd < 0)
+            return open_failed(open_failure_number(err), ask, channel, c->path, blank_name_place(channel, name));
     }
     if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
         ::close(fd);
-        return open_failed(conv.access_denied, ask, channel, c->path);
+        return open_failed(conv.access_denied, ask, channel, c->path, blank_name_place(channel, name));
     }
     if (creates) {
         if (char* made = ::realpath(real.c_str(), nullptr)) {
@@ -708,10 +741,11 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
     if (start_as == Start::Empty) {
         if (::ftruncate(fd, 0) != 0) {
             ::close(fd);
-            return open_failed(failure::write_failed, ask, channel, c->path);
+            return open_failed(failure::write_failed, ask, channel, c->path, blank_name_place(channel, name));
         }
     }
     s.chans[channel] = std::move(c);
+    s.blank_names.erase(channel);
     return 0;
 }
 
@@ -837,6 +871,11 @@ std::int64_t lines_read(int channel) {
 std::string path_of(int channel) {
     Chan* c = find_chan(channel);
     return c ? c->path : std::string();
+}
+
+std::string temporary_directory() {
+    const char* dir = std::getenv("TMPDIR");
+    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
 }
 
 Form form_of(int channel) {

@@ -193,22 +193,28 @@ int deliver_internal(int status, Ask ask);
 class Origin {
 public:
     // The line read last on channel `on`, under `key_name` (none when empty).
-    explicit Origin(int on, std::string_view key_name = {}) noexcept : Origin(on, 0, key_name, false, {}, 0) {}
+    explicit Origin(int on, std::string_view key_name = {}) noexcept : Origin(on, 0, key_name, false, {}, 0, 0) {}
+    // The same, for a value under `key_name` with a quoted text that began on
+    // the channel's line `quote_line`, before the line read last: a quote
+    // left open runs on into the lines after it, so that line is named too.
+    Origin(int on, std::string_view key_name, std::int64_t quote_line) noexcept
+        : Origin(on, 0, key_name, false, {}, 0, quote_line) {}
     // The line read last on channel `on`, whose fixed-column fields the
     // program names: `field_names[k]` is the name of the k-th variable of the
     // statement.
     Origin(int on, std::span<const std::string_view> field_names) noexcept
-        : Origin(on, 0, {}, false, field_names, 0) {}
+        : Origin(on, 0, {}, false, field_names, 0, 0) {}
     // Record `number` of a byte-stream channel `on`, field `field_name`;
     // `declared_records`, when above 0, is the number of records the file's header
     // declares.
     Origin(int on, std::int64_t number, std::string_view field_name, std::int64_t declared_records = 0) noexcept
-        : Origin(on, number, field_name, true, {}, declared_records) {}
+        : Origin(on, number, field_name, true, {}, declared_records, 0) {}
     ~Origin() { innermost_ = outer_; }
     Origin(const Origin&) = delete;
     Origin& operator=(const Origin&) = delete;
 
     static const Origin* innermost() noexcept { return innermost_; }
+    const Origin* outer() const noexcept { return outer_; }
 
     const int channel;
     const std::int64_t record;  // with `by_record`; otherwise the channel's line
@@ -216,12 +222,14 @@ public:
     const bool by_record;
     const std::span<const std::string_view> fields;
     const std::int64_t declared;
+    const std::int64_t quote;  // the line a quoted text of the value began on (0: none)
 
 private:
     Origin(int on, std::int64_t number, std::string_view name, bool of_record,
-           std::span<const std::string_view> field_names, std::int64_t declared_records) noexcept
+           std::span<const std::string_view> field_names, std::int64_t declared_records,
+           std::int64_t quote_line) noexcept
         : channel(on), record(number), key(name), by_record(of_record), fields(field_names),
-          declared(declared_records), outer_(innermost_) {
+          declared(declared_records), quote(quote_line), outer_(innermost_) {
         innermost_ = this;
     }
     const Origin* const outer_;
@@ -265,7 +273,14 @@ std::int64_t input_line(int channel);
 std::string prepare_name(std::string_view name);
 
 // Opens `channel` on `name`.  Returns the status when `ask` is Full; otherwise
-// a failure ends the run.  A blank name follows the conventions' blank-name rule.
+// a failure ends the run.  A blank name follows the conventions' blank-name
+// rule; a failed open of the name that rule gave says where it came from and
+// names the key of an Origin of `channel` in scope, the key that gave no name:
+//
+//   const rec::Origin key(13, "NODESFILE");
+//   rec::open(13, name, rec::Way::Existing);   // "..., file /model/AM, the
+//                                              // name from the command line,
+//                                              // as key NODESFILE gives none"
 int open(int channel, std::string_view name, Way way = Way::OpenOrCreate,
          Form form = Form::Text, Ask ask = Ask::Nothing, Start start = Start::Keep);
 // One output of a step that opens several at once.
@@ -295,6 +310,9 @@ bool is_open(int channel);
 // channel the file will be opened on).
 bool exists(std::string& name, int channel = 0);
 Form form_of(int channel);
+// The directory temporary files are made in: $TMPDIR, else /tmp.  A failed
+// temporary open names it as its file, for a temporary file has no name.
+std::string temporary_directory();
 // Full path of an open channel's file (empty when closed).
 std::string path_of(int channel);
 // Lines read on a text channel since it was opened or last rewound: the

@@ -253,7 +253,7 @@ std::size_t find_start(std::string_view line, std::size_t pos) {
 
 class GroupReader {
 public:
-    GroupReader(int channel, const GroupDef& g) : ch_(channel), g_(g) {}
+    GroupReader(int channel, const GroupDef& g, GroupEnd* end) : ch_(channel), g_(g), end_(end) {}
 
     int read() {
         int st = fetch(true);
@@ -265,13 +265,18 @@ public:
     // The key of the item being read, as the line writes it; empty before
     // the first key.
     std::string_view item_key() const { return {key_, key_len_}; }
+    // The line on which a quoted text of that item began, when it ran on
+    // into a later line; 0 otherwise.
+    std::int64_t quote_line() const { return quote_line_; }
 
 private:
     int ch_;
     const GroupDef& g_;
+    GroupEnd* end_;  // filled at the group's end when a program asks
     // A copy: the line it stands on may be gone when a later line fails.
     char key_[64] = {};
     std::size_t key_len_ = 0;
+    std::int64_t quote_line_ = 0;
     std::string_view line_;
     std::size_t pos_ = 0;
     const In* var_ = nullptr;  // the item being filled
@@ -325,6 +330,15 @@ private:
     // its line is kept for the next search.  A rest without "&" or "$" (as a
     // blank-padded record's) could only be passed over: nothing is kept.
     int end_group() {
+        if (end_ != nullptr) {
+            end_->mark = here();
+            end_->line = input_line(ch_);
+            std::size_t e = pos_ + 1;
+            while (e < line_.size() && is_alnum(line_[e])) ++e;
+            end_->next.clear();
+            if (here() != '/')
+                for (char c : line_.substr(pos_ + 1, e - pos_ - 1)) end_->next += upper(c);
+        }
         const std::string_view rest = line_.substr(pos_ + 1);
         const bool group_ahead = find_start(rest, 0) != std::string_view::npos;
         keep_rest(ch_, group_ahead ? rest : std::string_view());
@@ -350,6 +364,7 @@ private:
     // A key, an optional subscript and the equals sign.
     int key() {
         key_len_ = 0;
+        quote_line_ = 0;
         if (!is_letter(here())) return failure::group_syntax;
         std::size_t b = pos_;
         while (pos_ < line_.size() && (is_alnum(here()) || here() == '_')) ++pos_;
@@ -447,6 +462,7 @@ private:
             text.clear();
             const char q = here();
             ++pos_;
+            const std::int64_t from = lines_read(ch_);
             for (;;) {
                 std::size_t e = copy_quoted(line_, pos_, q, text, var_->len);
                 if (e != std::string_view::npos) {
@@ -455,6 +471,7 @@ private:
                 }
                 // The line end inside the quotes is dropped.
                 if (int st = fetch(false); st != 0) return st;
+                quote_line_ = from;
             }
             v.text = text;
         } else {
@@ -702,12 +719,13 @@ void write_logical(LineWriter& w, std::int64_t v) {
 
 }  // namespace
 
-int read_group(int channel, const GroupDef& g, Ask ask) {
+int read_group(int channel, const GroupDef& g, Ask ask, GroupEnd* end) {
     note_field({});
-    GroupReader r(channel, g);
+    if (end != nullptr) *end = GroupEnd{};
+    GroupReader r(channel, g, end);
     const int status = r.read();
     if (status == 0) return 0;
-    const Origin at(channel, r.item_key());
+    const Origin at(channel, r.item_key(), r.quote_line());
     return deliver(status, ask, channel);
 }
 

@@ -8,7 +8,9 @@
 //   int st = rec::read_group(18, line, rec::Ask::EndOnly);
 #pragma once
 
+#include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,9 +32,20 @@ struct GroupDef {
     std::vector<GroupItem> items;
 };
 
+// How a group read ended, for a program that asks: the end character, the
+// line it stands on (the input's, for a rewritten file) and, for "&" or "$",
+// the name written right after it, upper-cased: a group that lacks its "/"
+// is ended by the start of the next group.
+struct GroupEnd {
+    char mark = 0;  // "/", "&" or "$"; 0 when the read met no end
+    std::int64_t line = 0;
+    std::string next;
+};
+
 // Reads the next group of this name from the channel.  Status: 0, -1, 17, 18,
-// 19 or 64, returned as `ask` allows.
-int read_group(int channel, const GroupDef& g, Ask ask);
+// 19 or 64, returned as `ask` allows.  `end`, when given, receives how the
+// group ended.
+int read_group(int channel, const GroupDef& g, Ask ask, GroupEnd* end = nullptr);
 
 // Reads a free-format value list from a text (one line).  Status: 0, -1, 59
 // or 64, returned as `ask` allows.

@@ -16,8 +16,6 @@ const rec::Template T_ZONE_ORDER{
     "\"    -- FOUND ZONE\", I5, \" AND TABLE\", I3"};
 const rec::Template T_PREMATURE{"/, /, \" *** IN FILE\", I4, \" AT ZONE\", I5, \" AND TABLE\", I3, \" PREMATURE EOF ***\""};
 
-std::string skim_label(const Run& r) { return file_label(r, r.period_slot(RHSKIMS), CH_SKIM); }
-
 [[noreturn]] void skim_stop() { rec::stop_text("Abnormal STOP", 1); }
 
 // A column of the record read last that lies beyond the row.  The records
@@ -28,6 +26,8 @@ std::string skim_label(const Run& r) { return file_label(r, r.period_slot(RHSKIM
 }
 
 }  // namespace
+
+std::string skim_label(const Run& r) { return file_label(r, r.period_slot(RHSKIMS), CH_SKIM); }
 
 void read_skim_header(Run& r) {
     std::array<char, 880> names{};

@@ -264,7 +264,11 @@ void claim_files(Run& r) {
 
 // ---- opening ---------------------------------------------------------------------------
 
+// Each file is opened under its file key: a blank name that the blank-name
+// rule replaces is then reported with the key that gave none (rec::open).
+
 void open_report(Run& r) {
+    const rec::Origin key(CH_RPT, file_keys()[VEXLORNRPT]);
     rec::open(CH_RPT, std::string_view(r.fname[VEXLORNRPT].data(), NAMELEN), rec::Way::OpenOrCreate,
               rec::Form::Text, rec::Ask::Nothing, rec::Start::Empty);
 }
@@ -288,16 +292,23 @@ std::string_view period_name(const Run& r, int am_slot) {
 }  // namespace
 
 void open_skim(Run& r) {
-    rec::open(CH_SKIM, period_name(r, RHSKIMS), rec::Way::Existing, rec::Form::Blocked);
+    {
+        const rec::Origin key(CH_SKIM, file_keys()[r.period_slot(RHSKIMS)]);
+        rec::open(CH_SKIM, period_name(r, RHSKIMS), rec::Way::Existing, rec::Form::Blocked);
+    }
     read_skim_header(r);
 }
 
 void open_inputs(Run& r) {
+    const rec::Origin nodes(CH_NODES, file_keys()[NODESFILE]);
+    const rec::Origin stations(CH_STAT, file_keys()[STATDATAFILE]);
     rec::open(CH_NODES, std::string_view(r.fname[NODESFILE].data(), NAMELEN), rec::Way::Existing);
     rec::open(CH_STAT, std::string_view(r.fname[STATDATAFILE].data(), NAMELEN), rec::Way::Existing);
 }
 
 void open_optional(Run& r) {
+    const rec::Origin ovr(CH_OVR, file_keys()[r.period_slot(XTRAAUTOFILEAM)]);
+    const rec::Origin del(CH_DEL, file_keys()[r.period_slot(AUTODELFILEAM)]);
     std::string name(period_name(r, XTRAAUTOFILEAM));
     if (rec::exists(name, CH_OVR)) {
         rec::open(CH_OVR, name, rec::Way::Existing);
@@ -311,6 +322,7 @@ void open_optional(Run& r) {
 }
 
 void open_line_file(Run& r) {
+    const rec::Origin key(CH_LINE, file_keys()[TRANSITLINEFILE]);
     rec::open(CH_LINE, std::string_view(r.fname[TRANSITLINEFILE].data(), NAMELEN), rec::Way::Existing);
 }
 
@@ -321,7 +333,12 @@ void open_outputs(Run& r) {
         {CH_AUTODAT, period_name(r, AUTODATAM)},
         {CH_ACON, period_name(r, ACONLISTAM)},
     };
-    rec::open_together(outputs);
+    {
+        const rec::Origin autos(CH_AUTO, file_keys()[r.period_slot(AUTOAM)]);
+        const rec::Origin autodat(CH_AUTODAT, file_keys()[r.period_slot(AUTODATAM)]);
+        const rec::Origin acon(CH_ACON, file_keys()[r.period_slot(ACONLISTAM)]);
+        rec::open_together(outputs);
+    }
     write_listing_head();
 }
 

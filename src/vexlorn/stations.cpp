@@ -63,6 +63,12 @@ void read_stations(Run& r) {
         const bool used = use != 0;
         check_range("NODE OF STATION", node, used ? 1 : 0, MAXNODE, file, line_no(CH_STAT));
         check_range("ZONE OF STATION", zone, used ? 1 : 0, MAXZONE, file, line_no(CH_STAT));
+        // Beyond the skim's zones its distance from every zone would read 0,
+        // which makes every zone the station's own.
+        if (used && zone > r.zone_count)
+            input_fault("ZONE OF STATION " + std::to_string(s), zone,
+                        "THE " + std::to_string(r.zone_count) + " ZONES OF " + skim_label(r), file,
+                        line_no(CH_STAT));
         r.NSTA = s;
     }
 }

@@ -213,6 +213,7 @@ void fields(int channel, std::string_view line, const rec::Template& t, rec::Ins
             std::span<const std::string_view> names);
 
 // Skim matrix file.
+std::string skim_label(const Run& r);   // its name, for messages
 void read_skim_header(Run& r);
 void UNTAB(std::int16_t mask, std::span<std::int32_t, 16> flags);
 void INTAB(Run& r, int channel, std::span<std::int32_t> row, std::int16_t zone, std::int16_t table);

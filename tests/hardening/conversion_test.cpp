@@ -84,6 +84,12 @@ TEST(ConversionFailure, NamesFileLineAndKey) {
         {VEXLORN_AM, "transit.lin", [](std::string t) { return replaced(t, "N=2001, 2002", "N=2001, 2x02"); },
          128 + 17,
          "run-time failure 17: syntax error in a keyword group, channel 17, file DIR/transit.lin, line 7, key N\r\n"},
+        // A quote left open runs on into the next line, where the group
+        // fails: the line where the quoted text began is named as well.
+        {VEXLORN_AM, "transit.lin", [](std::string t) { return replaced(t, "NAME=\"RED\",", "NAME=\"RED,"); },
+         128 + 18,
+         "run-time failure 18: too many values for a keyword-group key, channel 17, file DIR/transit.lin, line 3, "
+         "key NAME, whose quoted text began on line 2\r\n"},
         {PIVANE, "walkam.leg", [](std::string t) { return replaced(t, "COST=5.80", "COST=abc"); }, 17,
          "Error   17: syntax error in a keyword group, channel 11, file DIR/walkam.leg, line 5, key COST.\r\n",
          Stream::Out},
@@ -95,6 +101,13 @@ TEST(ConversionFailure, NamesFileLineAndKey) {
         {PELIMARD, "peak_links.dbf",
          [](std::string t) { return replaced(t, std::string("VOL\0", 4), std::string("VOX\0", 4)); }, 17,
          "Error    0: mandatory field missing, channel 11, file DIR/peak_links.dbf, field VOL.\r\n", Stream::Out},
+        // A misspelt file key: the blank name takes the period argument,
+        // and the failed open says so and names the key.
+        {VEXLORN_AM, "TRANSIT.MAS",
+         [](std::string t) { return replaced(t, "NODESFILE                    ", "NODEFILE                     "); },
+         128 + 602 % 128,
+         "run-time failure 602: file not found, channel 13, file DIR/AM, the name from the command line, as key "
+         "NODESFILE gives none\r\n"},
         // Every failure of a value read from a text names where it stands.
         {VEXLORN_AM, "TRANSIT.MAS",
          [](std::string t) { return replaced(t, "UNITS                        5280.0", "UNITS                        "); },
@@ -134,6 +147,15 @@ TEST(ConversionFailure, NamesFileLineAndKey) {
         {QUADRIX, "trnassign_pk.prn",
          [](std::string t) { return replaced(t, "REPORT LINES  UserClass=2", "REPORT LINES  UserClass=7"); },
          1, "QUADRIX: print file DIR/trnassign_pk.prn, record 34: user class 7 outside 1 to 3\r\n"},
+        // A record length one byte short of the fields: refused with the
+        // header, before a record is read shifted.
+        {PELIMARD, "peak_links.dbf",
+         [](std::string t) {
+             t[10] = char(t[10] - 1);  // 246 becomes 245
+             return t;
+         },
+         17, "Record length 245 of PEAK_LINKS.DBF is shorter than the deletion flag and its 22 fields (1 + 245 = 246 "
+             "bytes)\r\n", Stream::Out},
         // 49 more link files after the example's two, below its six lines.
         {PELIMARD, "PELIMARD.Ctl",
          [](std::string t) {

@@ -37,7 +37,7 @@ public:
         std::ofstream(dir / name, std::ios::binary | std::ios::app) << text;
     }
     int run(const std::string& args = "") {
-        fixtures::Ran r = fixtures::run("cd '" + dir.string() + "' && '" TT_BIN_DIR "/pivane' " + args);
+        fixtures::Ran r = fixtures::run("cd '" + dir.string() + "' && " + env + " '" TT_BIN_DIR "/pivane' " + args);
         out = std::move(r.out);
         err = std::move(r.err);
         return r.status;
@@ -47,6 +47,7 @@ public:
 
     const fixtures::ScratchDir scratch{"pivane_run"};
     const fs::path dir = scratch.path();
+    std::string env;  // settings of the run's environment, as NAME=value
     std::string out;
     std::string err;
 };
@@ -132,6 +133,9 @@ TEST(Run, FatalPaths) {
          "File: walkmd.leg does not exist. Abnormal Stop!\r\n"},
         {"blank leg file name", [](Sandbox& s) { s.append("transit.mas", key("FLEGINAM", "")); },
          "File: Filename not specified! does not exist. Abnormal Stop!\r\n"},
+        // The scratch files have no name the modeller can find: their directory is named.
+        {"scratch directory missing", [](Sandbox& s) { s.env = "TMPDIR=no-such-dir"; },
+         "File: no-such-dir does not exist. Abnormal Stop!\r\n"},
         {"line without MODE",
          [](Sandbox& s) { s.put("walkam.leg", "; AM\r\n\r\nNT LEG=1-101 MOD=1 COST=14 DIST=0.7 ONEWAY=T\r\n"); },
          "Line 3 of walkam.leg has NT but no MODE.\r\n" + stop},
@@ -173,6 +177,16 @@ TEST(Run, FatalPaths) {
              s.put("transit.mas", keys);
          },
          "AVGWALK, absent from Transit.Mas, is not above 0: every connector would vanish.\r\n" + stop},
+        // A key whose line does not give the value where it is read is not
+        // absent: that line is named, and what stands where it should not.
+        {"WALKSPD followed by a tab",
+         [](Sandbox& s) {
+             std::string keys = s.file("transit.mas");
+             keys.replace(keys.find("WALKSPD "), 32, "WALKSPD\t3.0");
+             s.put("transit.mas", keys);
+         },
+         "WALKSPD in Transit.Mas, line 9, is not read: column 8 holds a tab, where only blanks may stand between the "
+         "key and its value in column 30.\r\n" + stop},
         {"percent-walk zone above 5000", [](Sandbox& s) { s.append("pcw.dat", " 5001    10\r\n"); },
          "Zone 5001 in pcw.dat, line 13, is outside 1 to 5000.\r\n" + stop},
         {"percent-walk zone 0", [](Sandbox& s) { s.append("pcw.dat", "    0    10\r\n"); },

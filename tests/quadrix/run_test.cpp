@@ -129,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Groups{"other_groups", "&FILESX KESTRA='a' /\n$PARMS TITLE='t' $END\n", " holds no group &FILES"},
                       Groups{"no_parms", "&FILES KESTRA='a' /\n", " holds no group &PARMS after its group &FILES"},
                       Groups{"wrong_order", "&PARMS TITLE='t' /\n&FILES KESTRA='a' /\n",
-                             " holds no group &PARMS after its group &FILES"}),
+                             " holds no group &PARMS after its group &FILES"},
+                      // The "&" of &PARMS ends &FILES, and &PARMS is passed over.
+                      Groups{"files_not_closed", "&FILES KESTRA='a'\n\n&PARMS TITLE='t' /\n",
+                             ", line 3: group &FILES is not closed by \"/\" before group &PARMS"}),
     [](const ::testing::TestParamInfo<Groups>& p) { return std::string(p.param.what); });
 
 TEST_F(QuadrixRun, AFaultInsideAGroupEndsTheRunBeforeAnyFileIsOpened) {

@@ -159,6 +159,10 @@ TEST(VexlornEnd, InputOutsideTheTablesStopsWithOneClearMessage) {
          " *** NODE OF STATION          0 OUTSIDE 1 TO 120001 IN stations.dat, LINE       5"},
         {"stations.dat", "   6   106    11", "   6   106  9002",
          " *** ZONE OF STATION       9002 OUTSIDE 0 TO 9001 IN stations.dat, LINE       6"},
+        // A used station beyond the skim's zones: every zone would take it
+        // for its own and get no connector.
+        {"stations.dat", "   5   105     6", "   5   105    12",
+         " *** ZONE OF STATION 5         12 OUTSIDE THE 11 ZONES OF skim.bin IN stations.dat, LINE       5"},
         {"del.dat", "    5", " 9002", " *** ZONE NUMBER       9002 OUTSIDE 1 TO 9001 IN del.dat, LINE       1"},
         {"ovr.dat", "       6   103", "       0   103",
          " *** ZONE NUMBER          0 OUTSIDE 1 TO 9001 IN ovr.dat, LINE       7"},
