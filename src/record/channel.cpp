@@ -250,9 +250,8 @@ void console_raw(std::string_view bytes) {
 // console.  The prompt starts on a row of its own; the answer typed after it
 // ends the row, and every console line after it is placed as a later line,
 // never as the run's first.
-std::string ask_blank_name(int channel, bool& on_console) {
+std::string ask_blank_name(int channel) {
     State& s = st();
-    on_console = false;
     if (s.next_arg < s.args.size()) {
         std::string taken = prepare_name(s.args[s.next_arg++]);
         if (!taken.empty()) {
@@ -260,7 +259,6 @@ std::string ask_blank_name(int channel, bool& on_console) {
             return taken;
         }
     }
-    on_console = true;
     for (;;) {
         if (s.console_row_held) console_raw("\n");
         s.console_row_held = false;
@@ -279,9 +277,8 @@ std::string ask_blank_name(int channel, bool& on_console) {
 
 // A blank name, named: a file the run claimed is checked before it is opened.
 std::string asked_blank_name(int channel) {
-    bool on_console = false;
-    std::string name = ask_blank_name(channel, on_console);
-    claims::named(channel, name, on_console);
+    std::string name = ask_blank_name(channel);
+    claims::named(channel, name, st().blank_names[channel].typed);
     return name;
 }
 
