@@ -84,7 +84,8 @@ void check_misplaced(const Run& r, int slot) {
     const std::int64_t line = r.misplaced_line[slot - 1];
     if (r.key_line[slot - 1] != 0 || line == 0) return;
     const char c = r.misplaced_char[slot - 1];
-    const std::string what = c == '\t' ? std::string("a tab") : "\"" + std::string(1, c) + "\"";
+    std::string what = "a tab";
+    if (c != '\t') what = std::string{'"', c, '"'};
     fail_text(ERR_PARAM, std::string(KEYS[slot - 1]) + at_line(KEY_FILE, line) + ", is not read: column " +
                              std::to_string(r.misplaced_column[slot - 1]) + " holds " + what +
                              ", where only blanks may stand between the key and its value in column 30.");
