@@ -147,6 +147,7 @@ void stop_with(std::int32_t code, const std::string& message, bool to_log) {
 
 int main_sequence() {
     check_command_line();
+    claim_fixed_files();
     open_run_log();
 
     const auto run = std::make_unique<Run>();
@@ -294,12 +295,20 @@ void finish_routes(Run& t) {
     }
 }
 
+// The files of fixed name, before the run log is opened: a run log that
+// another run is writing is not touched.
+void claim_fixed_files() {
+    const rec::FileUse uses[] = {
+        {"PELIMARD.Ctl", false, "control file", "", 0, ""},
+        {"PELIMARD.out", true, "run log", "", 0, ""},
+    };
+    rec::claim_files(uses, &refuse_file);
+}
+
 // No output may be a link file, the control file or another output, nor one
 // that another run is writing.  The link files' names as they are opened.
 void claim_files(Run& t) {
     std::vector<rec::FileUse> uses = {
-        {"PELIMARD.Ctl", false, "control file", "", 0, ""},
-        {"PELIMARD.out", true, "run log", "", 0, ""},
         {summary_name(t), true, "summary report", "", 0, ""},
         {route_name(t), true, "route-level report", "", 0, ""},
     };

@@ -149,6 +149,7 @@ inline float plus(float a, double b) { return float(double(a) + b); }
 int main_sequence();
 
 // Steps of the main sequence, each on the run's tables.
+void claim_fixed_files();
 void read_control_file(Run& t);
 void claim_files(Run& t);
 void link_file_loop(Run& t);

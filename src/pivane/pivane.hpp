@@ -123,6 +123,7 @@ int main_sequence();
 void check_command_line();
 void open_run_log();
 void write_banner(Run& r);
+void claim_fixed_files();
 void read_keys(Run& r);
 void claim_files(Run& r);
 void list_parameters(Run& r);

@@ -124,6 +124,7 @@ void fail_text(std::int32_t code, std::string_view message) {
 
 int main_sequence() {
     check_command_line();
+    claim_fixed_files();
     open_run_log();
     // The tables are too large for the stack; they live for the whole run.
     auto run = std::make_unique<Run>();
@@ -202,6 +203,16 @@ namespace {
 void refuse_file(std::string_view message) { fail_text(ERR_FILES, message); }
 }  // namespace
 
+// The files of fixed name, before the run log is opened: a run log that
+// another run is writing is not touched.
+void claim_fixed_files() {
+    const rec::FileUse uses[] = {
+        {std::string(KEY_FILE), false, "master key file", "", 0, ""},
+        {"pivane.out", true, "run log", "", 0, ""},
+    };
+    rec::claim_files(uses, &refuse_file);
+}
+
 // No output may be an input or another output, nor one that another run is
 // writing; the percent-walk output may be its input, which is read whole
 // first.  The names as each file is opened: an input's left-adjusted, an
@@ -220,8 +231,6 @@ void claim_files(Run& r) {
                             where(slot), 0, std::string(may_be)};
     };
     const rec::FileUse uses[] = {
-        {std::string(KEY_FILE), false, "master key file", "", 0, ""},
-        {"pivane.out", true, "run log", "", 0, ""},
         input(FLEGINAM),
         input(FLEGINMD),
         input(FPCWALKIN),

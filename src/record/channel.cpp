@@ -707,9 +707,21 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
 
     int flags = O_RDWR;
     struct stat sb;
-    const bool creates = way == Way::OpenOrCreate && ::stat(real.c_str(), &sb) != 0;
-    if (way == Way::OpenOrCreate) flags |= O_CREAT;
-    int fd = ::open(real.c_str(), flags | O_CLOEXEC, 0666);
+    int fd = -1;
+    // Whether this open made the file: only such a file may a stop that
+    // leaves every file as it was remove again.
+    bool creates = false;
+    if (way == Way::OpenOrCreate) {
+        flags |= O_CREAT;
+        fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        creates = fd >= 0;
+        // A symbolic link to a file not there yet: the open below makes it.
+        if (fd < 0 && errno == EEXIST && ::stat(real.c_str(), &sb) != 0) {
+            fd = ::open(real.c_str(), flags | O_CLOEXEC, 0666);
+            creates = fd >= 0;
+        }
+    }
+    if (fd < 0) fd = ::open(real.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) {
         int err = errno;
         bool refused = err == EACCES || err == EPERM || err == EROFS;
@@ -733,15 +745,19 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
         }
     }
     c->fd = fd;
-    claims::opened(fd);  // held before anything is emptied
-    c->touched = start_as == Start::Empty;
+    Chan& ch = *c;
+    s.chans[channel] = std::move(c);
+    // Held before anything is emptied; a run refused here closes the channel.
+    claims::opened(fd);
     if (start_as == Start::Empty) {
         if (::ftruncate(fd, 0) != 0) {
+            const std::string path = ch.path;
             ::close(fd);
-            return open_failed(failure::write_failed, ask, channel, c->path, blank_name_place(channel, name));
+            s.chans.erase(channel);
+            return open_failed(failure::write_failed, ask, channel, path, blank_name_place(channel, name));
         }
+        ch.touched = true;
     }
-    s.chans[channel] = std::move(c);
     s.blank_names.erase(channel);
     return 0;
 }
@@ -829,7 +845,12 @@ void discard_untouched() {
         }
         c.wbuf.clear();
         c.ends.clear();
-        if (!c.created.empty()) ::unlink(c.created.c_str());
+        // A file this run made, holds and left empty; one that another run
+        // opened meanwhile is that run's.
+        struct stat mine, there;
+        if (!c.created.empty() && claims::held(c.fd) && ::fstat(c.fd, &mine) == 0 && mine.st_size == 0 &&
+            ::stat(c.created.c_str(), &there) == 0 && there.st_dev == mine.st_dev && there.st_ino == mine.st_ino)
+            ::unlink(c.created.c_str());
         close_chan(c, false);
         it = chans.erase(it);
     }

@@ -277,10 +277,10 @@ std::string prepare_name(std::string_view name);
 // rule; a failed open of the name that rule gave says where it came from and
 // names the key of an Origin of `channel` in scope, the key that gave no name:
 //
-//   const rec::Origin key(13, "NODESFILE");
+//   const rec::Origin key(13, "INFILE");
 //   rec::open(13, name, rec::Way::Existing);   // "..., file /model/AM, the
 //                                              // name from the command line,
-//                                              // as key NODESFILE gives none"
+//                                              // as key INFILE gives none"
 int open(int channel, std::string_view name, Way way = Way::OpenOrCreate,
          Form form = Form::Text, Ask ask = Ask::Nothing, Start start = Start::Keep);
 // One output of a step that opens several at once.

@@ -99,31 +99,33 @@ Refusal& refusal() {
     stop_text(message, 1);  // a refusal that came back
 }
 
-// "AUTOAM in TRANSIT.MAS, line 11, names x", "the run report x", or
-// "NODESFILE, absent from TRANSIT.MAS, takes x from the console".
+// "OUTFILE in control.ctl, line 11, names x", "the run report x", or
+// "INFILE, absent from control.ctl, takes x from the console".
 std::string named_as(const Claimed& c) {
     if (c.use.where.empty()) return "the " + c.use.what + " " + c.use.name;
     if (!c.named_on.empty()) return c.use.what + ", " + c.use.where + ", takes " + c.use.name + " from " + c.named_on;
     return c.use.what + " in " + c.use.where + ", names " + c.use.name;
 }
 
-// "STATDATAFILE (TRANSIT.MAS, line 4)", "the control file", or
-// "NODESFILE (absent from TRANSIT.MAS, named on the console)".
+// "INFILE (control.ctl, line 4)", "the control file", or
+// "INFILE (absent from control.ctl, named on the console)".
 std::string given_as(const Claimed& c) {
     if (c.use.where.empty()) return "the " + c.use.what;
     if (!c.named_on.empty()) return c.use.what + " (" + c.use.where + ", named on " + c.named_on + ")";
     return c.use.what + " (" + c.use.where + ")";
 }
 
-// Whether a and b are one file that the run may not use as both.
+// Whether a and b are one file that the run may not use as both.  A device
+// or a pipe (/dev/null, say) takes any number of outputs.
 bool clash(const Claimed& a, const Claimed& b) {
     if (!a.known || !b.known || !(a.use.writes || b.use.writes) || !(a.id == b.id)) return false;
+    if (a.id.exists && !a.id.regular) return false;
     if (a.use.writes && !b.use.writes && !a.use.may_be.empty() && a.use.may_be == b.use.what) return false;
     if (b.use.writes && !a.use.writes && !b.use.may_be.empty() && b.use.may_be == a.use.what) return false;
     return true;
 }
 
-// "The scratch file dummy.lin is" or "AUTOAM in TRANSIT.MAS, line 11, names
+// "The scratch file x is" or "OUTFILE in control.ctl, line 11, names
 // x, which is": the start of a message on a file.
 std::string this_file(const Claimed& c) {
     std::string m = named_as(c) + (c.use.where.empty() ? " is" : ", which is");
@@ -145,8 +147,14 @@ void check(std::size_t k) {
     auto& all = claimed();
     for (std::size_t j = 0; j < all.size(); ++j) {
         if (j == k || !clash(all[k], all[j])) continue;
-        // The output is reported; of two outputs, the one given later.
-        const bool k_reports = all[k].use.writes && (!all[j].use.writes || k > j);
+        // The output is reported; of two outputs, the one a control file
+        // names rather than a fixed name, else the one given later.
+        const bool k_named = !all[k].use.where.empty(), j_named = !all[j].use.where.empty();
+        bool k_reports = k > j;
+        if (!all[k].use.writes || !all[j].use.writes)
+            k_reports = all[k].use.writes;
+        else if (k_named != j_named)
+            k_reports = k_named;
         if (k_reports)
             refuse_clash(all[k], all[j]);
         else
@@ -159,9 +167,15 @@ void check(std::size_t k) {
 }
 
 // Takes the lock of an output through `fd`, which it keeps; false when
-// another run holds it.  A file system without locks lets the run go on.
+// another run holds it, or held it and removed the file meanwhile.  A file
+// system without locks lets the run go on.
 bool lock(Claimed& c, int fd) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat sb;
+        if (::fstat(fd, &sb) == 0 && sb.st_nlink == 0) {
+            ::close(fd);
+            return false;
+        }
         c.hold = fd;
         return true;
     }
@@ -233,6 +247,14 @@ void opened(int fd) {
         if (dup >= 0 && !lock(c, dup)) refuse_held(c);
         return;
     }
+}
+
+bool held(int fd) {
+    struct stat sb;
+    if (::fstat(fd, &sb) != 0) return false;
+    for (const Claimed& c : claimed())
+        if (c.hold >= 0 && c.id.exists && c.id.dev == sb.st_dev && c.id.ino == sb.st_ino) return true;
+    return false;
 }
 
 void release() {

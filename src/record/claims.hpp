@@ -1,8 +1,8 @@
 // The files of a run, checked before it opens, empties or replaces any of
 // its outputs.
 //
-// A slip in a control file can name an input as an output (the station file
-// as a connector file), or one file as two outputs; and two runs started at
+// A slip in a control file can name an input as an output, or one file as
+// two outputs; and two runs started at
 // once in one working directory would write the same files.  A program hands
 // over every file it reads and writes, with where each name was given, once
 // the names are known; then
@@ -34,11 +34,11 @@ struct FileUse {
     std::string name;
     bool writes = false;  // an output of the run
     // What the file is to the run, as a message names it: the key that gives
-    // its name ("AUTOAM", "FILEI(2)"), or its kind for a fixed name ("run
+    // its name ("OUTFILE", "FILES(2)"), or its kind for a fixed name ("run
     // report", "scratch file").
     std::string what;
-    // Where the name is given ("TRANSIT.MAS, line 11"); empty for a fixed
-    // name.  For a blank name, why it is blank ("absent from TRANSIT.MAS").
+    // Where the name is given ("control.ctl, line 11"); empty for a fixed
+    // name.  For a blank name, why it is blank ("absent from control.ctl").
     std::string where;
     // The channel it is opened on, for a blank name.
     int channel = 0;
@@ -63,6 +63,8 @@ void named(int channel, const std::string& name, bool on_console);
 // A file just opened: an output claimed while it did not exist yet is held
 // from now on, before it is emptied.
 void opened(int fd);
+// Whether the run holds the file open on `fd`.
+bool held(int fd);
 // Ends every hold; the end of a run.
 void release();
 }  // namespace claims

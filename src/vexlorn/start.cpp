@@ -220,18 +220,22 @@ void GETALT(Run& r, rec::Text name, std::int16_t flag) {
 // ---- the files of the run ------------------------------------------------------------------
 
 namespace {
-// The period an argument names: 1 AM, 2 MD, 0 neither.
-int period_of(std::string_view arg) {
+// The period argument: its first two characters, upper-cased.
+std::array<char, 2> period_chars(std::string_view arg) {
     std::array<char, 2> p{' ', ' '};
     for (std::size_t i = 0; i < 2 && i < arg.size(); ++i) p[i] = arg[i];
     common::UPCASE(rec::Text(p));
+    return p;
+}
+// The period they name: 1 AM, 2 MD, 0 neither.
+int period_of(const std::array<char, 2>& p) {
     const std::string_view s(p.data(), 2);
     return s == "AM" ? 1 : s == "MD" ? 2 : 0;
 }
 }  // namespace
 
 void claim_files(Run& r) {
-    const int period = period_of(rec::arg(1));
+    const int period = period_of(period_chars(rec::arg(1)));
     std::vector<rec::FileUse> uses;
     uses.push_back({"TRANSIT.MAS", false, "master key file", "", 0, ""});
     const auto keyed = [&](int slot, bool writes, int channel) {
@@ -274,11 +278,8 @@ void open_report(Run& r) {
 }
 
 void take_period(Run& r) {
-    const std::string_view a = rec::arg(1);
-    r.period_arg.fill(' ');
-    for (std::size_t i = 0; i < 2 && i < a.size(); ++i) r.period_arg[i] = a[i];
-    common::UPCASE(rec::Text(r.period_arg));
-    r.period = period_of(a);
+    r.period_arg = period_chars(rec::arg(1));
+    r.period = period_of(r.period_arg);
     if (r.period == 0) {
         rec::write(rec::CONSOLE, T_BADARG);
         abnormal_end();
