@@ -32,7 +32,8 @@ const rec::Template T_STOP{"\"Program normal stop.\""};
 void open_output(Run& r, int slot) {
     auto& lib = common::lib();
     common::CLEARSTR(lib.CURFILE());
-    std::memcpy(lib.curfile, r.value[slot - 1], common::CURFILE_LEN);
+    const std::string_view name = output_name(r, slot);
+    std::memcpy(lib.curfile, name.data(), name.size());
     const int st = rec::open(OUTFILE, std::string_view(lib.curfile, common::CURFILE_LEN), rec::Way::OpenOrCreate,
                              rec::Form::Text, rec::Ask::Full);
     if (st > 0) fail(st);

@@ -169,6 +169,9 @@ void progress(std::string_view text);
 [[noreturn]] void fail_text(std::int32_t code, std::string_view message);
 // A fixed-length text without trailing blanks.
 std::string_view trimmed(const char* text, std::size_t len);
+// The name an output is opened under: the first CURFILE columns of its
+// value, as they stand.
+std::string_view output_name(const Run& r, int slot);
 // Where a value stands, for messages: " in FILE, line N".
 std::string at_line(std::string_view file, std::int64_t line);
 

@@ -93,6 +93,10 @@ void check_misplaced(const Run& r, int slot) {
 
 }  // namespace
 
+std::string_view output_name(const Run& r, int slot) {
+    return std::string_view(r.value[slot - 1], common::CURFILE_LEN);
+}
+
 std::string at_line(std::string_view file, std::int64_t line) {
     return " in " + std::string(file) + ", line " + std::to_string(line);
 }
@@ -227,8 +231,8 @@ void claim_files(Run& r) {
                             std::string(KEYS[slot - 1]), where(slot), 0, ""};
     };
     const auto output = [&](int slot, std::string_view may_be = {}) {
-        return rec::FileUse{std::string(r.value[slot - 1], common::CURFILE_LEN), true, std::string(KEYS[slot - 1]),
-                            where(slot), 0, std::string(may_be)};
+        return rec::FileUse{std::string(output_name(r, slot)), true, std::string(KEYS[slot - 1]), where(slot), 0,
+                            std::string(may_be)};
     };
     const rec::FileUse uses[] = {
         input(FLEGINAM),
