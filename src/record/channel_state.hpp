@@ -1,0 +1,128 @@
+// The state behind the channels: one table of open channels and the
+// console, shared by the files of the record layer that implement channel.hpp.
+// Nothing outside src/record/ includes it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "channel.hpp"
+
+namespace rec::detail {
+
+constexpr std::size_t READ_CHUNK = 1 << 20;   // bytes asked of the system per read, at most
+constexpr std::size_t FIRST_CHUNK = 1 << 14;  // the first read of a channel: small files stay cheap
+constexpr std::size_t WRITE_FLUSH = 1 << 18;  // buffered bytes that trigger a write
+
+struct Chan {
+    int number = 0;
+    int fd = -1;
+    bool own_fd = true;       // the console's descriptors are not closed
+    std::string path;         // full path, for diagnostics
+    Form form = Form::Text;
+    bool temporary = false;
+    // reading
+    std::string rbuf;         // bytes read and not yet consumed start at rpos
+    std::size_t rpos = 0;
+    std::size_t chunk = FIRST_CHUNK;  // grows to READ_CHUNK while reads come back full
+    bool at_eof = false;
+    bool read_failed = false;  // the system refused a read: no end of file to report
+    std::int64_t lines = 0;   // lines read since the open or the last rewind
+    std::string pending;      // the rest of a line kept for a resumed read
+    bool has_pending = false;
+    // writing
+    std::string wbuf;
+    std::vector<std::size_t> ends;  // where each record in wbuf ends (after its line end)
+    bool cut_pending = true;  // the next records written out cut the file after them
+    bool touched = false;     // the run has changed the file: emptied it or written to it
+    std::string created;      // the file the open created, through any link; empty: it existed
+    bool blocked_started = false;
+    std::int64_t records = 0;  // records begun on a blocked file since the open or the last rewind
+    bool write_failed = false;
+    // A scratch file rewritten from an input: where its records came from.
+    bool rewritten = false;
+    int input = 0;
+    std::string input_path;
+    std::span<const std::int64_t> input_lines;
+    std::span<const KeySpelling> input_keys;
+};
+
+struct State {
+    Conventions conv;
+    std::vector<std::string> args;
+    std::size_t next_arg = 0;  // the next argument a blank name may take
+    std::map<int, std::unique_ptr<Chan>> chans;
+    Chan console_out;
+    Chan console_in;
+    // A console with carriage control: nothing has been shown yet in this
+    // run; a line written by the placement rule still waits for the LF that
+    // moves past it.
+    bool console_first_line = true;
+    bool console_row_held = false;
+    LastFailure last;
+    FieldAt field;  // the field of the last read statement that did not convert
+    // The names the blank-name rule gave, by channel, and whether each was
+    // typed on the console (otherwise it is a command-line argument).
+    struct Given {
+        std::string name;
+        bool typed = false;
+    };
+    std::map<int, Given> blank_names;
+    State() {
+        console_out.fd = 1; console_out.own_fd = false; console_out.path = "(console)";
+        console_in.fd = 0; console_in.own_fd = false; console_in.path = "(console)";
+        console_out.cut_pending = false;
+    }
+};
+
+inline State& st() {
+    static State s;
+    return s;
+}
+
+// ---- low-level I/O (channel_io.cpp) -----------------------------------------
+// Writes n bytes; `done` counts those the system took, also on failure.
+bool write_all(int fd, const char* p, std::size_t n, std::size_t& done);
+bool write_all(int fd, const char* p, std::size_t n);
+// Writes the channel's buffered bytes; false when the system refuses them.
+bool flush_chan(Chan& c);
+void flush_or_fail(Chan& c);
+void flush_console();
+void flush_console_quietly();
+// Reads more bytes into the buffer; false at the end of the file.
+bool fill(Chan& c);
+void drop_read_buffer(Chan& c);
+void switch_to_writing(Chan& c);
+void switch_to_reading(Chan& c);
+// One line from standard input for the blank-name prompt; false at its end.
+bool console_line(std::string& out);
+void console_raw(std::string_view bytes);
+
+// ---- names (channel_names.cpp) --------------------------------------------------
+// A blank name, named by the asking rule; a file the run claimed is checked
+// before it is opened.
+std::string asked_blank_name(int channel);
+// Where `name` came from when the blank-name rule gave it for `channel`.
+std::string blank_name_place(int channel, const std::string& name);
+
+// ---- failures (channel_failures.cpp) --------------------------------------------
+[[noreturn]] void unhandled_at(LastFailure f);
+Chan* chan_or_console(int channel);
+
+// ---- stops (channel_stops.cpp) ----------------------------------------------------
+void error_line(std::string_view text);
+void console_stop_line(std::string_view text);
+
+// ---- opening and closing (channel_open.cpp) -------------------------------------
+Chan* find_chan(int channel);
+void close_chan(Chan& c, bool report);
+// The channel for a statement: an unopened channel opens "fort.N".
+Chan& use(int channel);
+
+}  // namespace rec::detail
