@@ -10,12 +10,12 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTT_WERROR=ON
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTT_BENCH=ON -DTT_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # Release optimises harder, and the compiler warns of other things there.
-cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release -DTT_WERROR=ON
+cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DTT_BENCH=ON -DTT_WERROR=ON
 cmake --build build-rel -j"$jobs"
 ctest --test-dir build-rel --output-on-failure -j"$jobs"
 
@@ -24,6 +24,6 @@ JOBS="$jobs" bash scripts/check-install.sh build-install
 # The fuzz targets need clang and libFuzzer, from Debian's packages.
 FUZZ_BUILD=build-fuzz JOBS="$jobs" TT_WERROR=ON bash tests/fuzz/run.sh 3
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTT_SANITIZE=ON -DTT_WERROR=ON
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DTT_SANITIZE=ON -DTT_WERROR=ON
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"

@@ -79,13 +79,20 @@ for t in "${targets[@]}"; do
 done
 
 # ---- runs --------------------------------------------------------------------
+# Each target works in a directory of its own below $work/tmp (its TMPDIR),
+# emptied before the run and removed after it: nothing is left outside the
+# build directory.
 run_one() {
-  local t=$1
+  local t=$1 status=0
+  rm -rf "$work/tmp/$t"
+  mkdir -p "$work/tmp/$t"
   # -close_fd_mask=3: the programs' own output is thrown away; libFuzzer and
   # the sanitizers still report.
-  "$build/bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
+  TMPDIR="$work/tmp/$t" "$build/bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
     -print_final_stats=1 -artifact_prefix="$work/artifacts/$t/" \
-    "$work/corpus/$t" "$work/seeds/$t" >"$work/logs/$t.log" 2>&1
+    "$work/corpus/$t" "$work/seeds/$t" >"$work/logs/$t.log" 2>&1 || status=$?
+  rm -rf "$work/tmp/$t"
+  return $status
 }
 pids=()
 names=()
