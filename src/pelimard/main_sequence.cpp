@@ -190,6 +190,14 @@ void read_control_file(Run& t) {
         } else if (c == 'O' || c == 'P') {
             char name[FILENAME_LEN];
             rec::read_internal(text, T_FILENAME, rec::Ask::Nothing, {rec::Text(name, FILENAME_LEN)});
+            // The link file is opened under the left-adjusted name, cut to
+            // the width of CURFILE: a longer name would open another file.
+            const std::string cut = rec::name_cut(
+                rec::trim_right(adjusted(std::string_view(name, FILENAME_LEN))), common::CURFILE_LEN);
+            if (!cut.empty()) {
+                stop_with(LIMIT_ERROR, std::string("The ") + c + " line in PELIMARD.Ctl, line " +
+                                           std::to_string(rec::lines_read(IUNIT)) + ", " + cut + ".");
+            }
             if (t.NFILES >= MAXFILES) {
                 stop_with(LIMIT_ERROR, "More than " + std::to_string(MAXFILES) +
                                            " link files in PELIMARD.Ctl, line " +

@@ -125,6 +125,7 @@ void open_run_log();
 void write_banner(Run& r);
 void claim_fixed_files();
 void read_keys(Run& r);
+void check_names(Run& r);
 void claim_files(Run& r);
 void list_parameters(Run& r);
 void check_parameters(Run& r);

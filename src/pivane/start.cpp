@@ -135,6 +135,7 @@ int main_sequence() {
     Run& r = *run;
     write_banner(r);
     read_keys(r);
+    check_names(r);
     claim_files(r);
     list_parameters(r);
     check_parameters(r);
@@ -201,6 +202,18 @@ void read_keys(Run& r) {
     }
     rec::close(common::FILE_CHANNEL);
     rec::set_text(rec::Text(r.DESCRIPTION, VALUE_LEN), left_adjusted(r, DESCRIPTION_SLOT));
+}
+
+// A file name longer than the run keeps would open another file: an input's
+// name is kept left-adjusted, an output's as its value starts, each to the
+// width of CURFILE.
+void check_names(Run& r) {
+    for (int slot = FLEGINAM; slot <= FPCWALKOUT; ++slot) {
+        const bool output = slot == FLEGOUTAM || slot == FLEGOUTMD || slot == FPCWALKOUT;
+        const std::string_view given = output ? std::string_view(r.value[slot - 1], VALUE_LEN) : left_adjusted(r, slot);
+        const std::string cut = rec::name_cut(given, common::CURFILE_LEN);
+        if (!cut.empty()) fail_text(ERR_PARAM, key_place(r, slot) + " " + cut + ".");
+    }
 }
 
 namespace {

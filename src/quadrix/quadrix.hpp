@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "record/channel.hpp"
@@ -58,6 +59,10 @@ struct Settings {
     std::int64_t FILEI_LINE[2] = {0, 0};
     std::int64_t KESTRA_LINE = 0;
     std::int64_t TRNROUTE_LINE = 0;
+    // The file names as the control file gives them, whole.
+    std::string FILEI_GIVEN[2];
+    std::string KESTRA_GIVEN;
+    std::string TRNROUTE_GIVEN;
 };
 
 // ---- tables --------------------------------------------------------------------
@@ -144,6 +149,8 @@ void read_controls(Run& r);
 // The control groups over the settings of `s`.
 rec::GroupDef files_group(Settings& s);
 rec::GroupDef parms_group(Settings& s);
+// A file name of the control groups longer than the run keeps ends the run.
+void check_names(const Run& r);
 // The print files, as existing files.
 void open_inputs(Run& r);
 // Every file of the run checked, and the outputs held to its end.

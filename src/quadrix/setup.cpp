@@ -43,9 +43,10 @@ void halt(std::string_view message) {
 
 rec::GroupDef files_group(Settings& s) {
     return {"FILES",
-            {{"FILEI", rec::In::texts(&s.FILEI[0][0], FILELEN, 2), s.FILEI_LINE},
-             {"KESTRA", rec::In(rec::Text(s.KESTRA)), std::span(&s.KESTRA_LINE, 1)},
-             {"TRNROUTE", rec::In(rec::Text(s.TRNROUTE)), std::span(&s.TRNROUTE_LINE, 1)},
+            {{"FILEI", rec::In::texts(&s.FILEI[0][0], FILELEN, 2), s.FILEI_LINE, s.FILEI_GIVEN},
+             {"KESTRA", rec::In(rec::Text(s.KESTRA)), std::span(&s.KESTRA_LINE, 1), std::span(&s.KESTRA_GIVEN, 1)},
+             {"TRNROUTE", rec::In(rec::Text(s.TRNROUTE)), std::span(&s.TRNROUTE_LINE, 1),
+              std::span(&s.TRNROUTE_GIVEN, 1)},
              {"TRNXFER", rec::In(rec::Text(s.TRNXFER))}}};
 }
 
@@ -73,6 +74,20 @@ void read_controls(Run& r) {
                  ": group &FILES is not closed by \"/\" before group " + end.mark + "PARMS");
         halt("control file " + rec::path_of(CH_CONTROL) + " holds no group &PARMS after its group &FILES");
     }
+}
+
+// A file name longer than the run keeps would name another file: the run
+// stops before it opens any.
+void check_names(const Run& r) {
+    const std::string ctl(rec::trim_right(view(r.set.CONTROL, FILELEN)));
+    const auto check = [&](const char* key, const std::string& given, std::int64_t line) {
+        const std::string cut = rec::name_cut(given, FILELEN);
+        if (!cut.empty()) halt(std::string(key) + " in " + ctl + ", line " + std::to_string(line) + ", " + cut + ".");
+    };
+    check("FILEI(1)", r.set.FILEI_GIVEN[0], r.set.FILEI_LINE[0]);
+    check("FILEI(2)", r.set.FILEI_GIVEN[1], r.set.FILEI_LINE[1]);
+    check("KESTRA", r.set.KESTRA_GIVEN, r.set.KESTRA_LINE);
+    check("TRNROUTE", r.set.TRNROUTE_GIVEN, r.set.TRNROUTE_LINE);
 }
 
 void open_inputs(Run& r) {
@@ -119,9 +134,12 @@ int main_sequence() {
     const auto run = std::make_unique<Run>();
     Run& r = *run;
 
+    const std::string cut = rec::name_cut(rec::arg(1), FILELEN);
+    if (!cut.empty()) halt("argument 1 " + cut + ".");
     rec::set_text(rec::Text(r.set.CONTROL), rec::arg(1).substr(0, FILELEN));
     rec::open(CH_CONTROL, view(r.set.CONTROL, FILELEN), rec::Way::Existing);
     read_controls(r);
+    check_names(r);
     open_inputs(r);
     claim_files(r);
     open_outputs(r);

@@ -271,6 +271,11 @@ std::int64_t input_line(int channel);
 // Prepares a name: its first 256 characters, leading blanks dropped, then
 // trailing blanks and NULs.
 std::string prepare_name(std::string_view name);
+// A name given as `given`, of which a program keeps the first `kept`
+// characters before it prepares it: empty when the whole name is kept, else
+// what cuts it, as a stop words it after the key and its line: "names a file
+// of 102 characters: at most 100 are kept".
+std::string name_cut(std::string_view given, std::size_t kept);
 
 // Opens `channel` on `name`.  Returns the status when `ask` is Full; otherwise
 // a failure ends the run.  A blank name follows the conventions' blank-name

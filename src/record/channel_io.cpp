@@ -145,6 +145,8 @@ bool detail::console_line(std::string& out) {
             break;
         }
     }
+    pass_byte_order_mark(c, line);
+    ++c.lines;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     out.assign(line);
     return true;

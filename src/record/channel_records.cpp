@@ -13,6 +13,18 @@
 namespace rec {
 using namespace detail;
 
+// A UTF-8 byte order mark, which Windows editors save at the start of a text
+// file.  It belongs to no line: the first line of the file starts after it.
+// Anywhere else the three bytes are characters of their line.
+void detail::pass_byte_order_mark(const Chan& c, std::string_view& line) {
+    constexpr std::string_view MARK = "\xEF\xBB\xBF";
+    if (line.substr(0, MARK.size()) != MARK || line.data() != c.rbuf.data()) return;
+    // The buffer starts at the start of the file when the file position is
+    // its end; a pipe or a terminal cannot tell, and starts with its first line.
+    const off_t at = ::lseek(c.fd, 0, SEEK_CUR);
+    if (at >= 0 ? static_cast<std::size_t>(at) == c.rbuf.size() : c.lines == 0) line.remove_prefix(MARK.size());
+}
+
 int read_line(int channel, Ask ask, std::string_view& line, bool resume) {
     Chan& c = channel == CONSOLE ? st().console_in : use(channel);
     if (channel == CONSOLE) flush_console();
@@ -48,6 +60,7 @@ int read_line(int channel, Ask ask, std::string_view& line, bool resume) {
             break;
         }
     }
+    pass_byte_order_mark(c, line);
     ++c.lines;
     c.cut_pending = true;
     if (line.size() == 1 && line[0] == '\x1a') {

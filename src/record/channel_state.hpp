@@ -104,6 +104,11 @@ void switch_to_reading(Chan& c);
 bool console_line(std::string& out);
 void console_raw(std::string_view bytes);
 
+// ---- records (channel_records.cpp) -------------------------------------------------
+// Drops a UTF-8 byte order mark from `line`, just read on `c`, where the line
+// starts the file.
+void pass_byte_order_mark(const Chan& c, std::string_view& line);
+
 // ---- names (channel_names.cpp) --------------------------------------------------
 // A blank name, named by the asking rule; a file the run claimed is checked
 // before it is opened.

@@ -264,5 +264,7 @@ void release() {
     refusal() = nullptr;
 }
 
+void refuse_name(const std::string& message) { refuse(message); }
+
 }  // namespace claims
 }  // namespace rec

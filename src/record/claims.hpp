@@ -67,6 +67,9 @@ void opened(int fd);
 bool held(int fd);
 // Ends every hold; the end of a run.
 void release();
+// A name the run cannot use as given (one longer than it keeps): stops the
+// run through the program's stop for a file it must not write.
+[[noreturn]] void refuse_name(const std::string& message);
 }  // namespace claims
 
 }  // namespace rec

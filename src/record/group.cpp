@@ -463,8 +463,9 @@ private:
             const char q = here();
             ++pos_;
             const std::int64_t from = lines_read(ch_);
+            const std::size_t room = item_->whole.empty() ? var_->len : std::string::npos;
             for (;;) {
-                std::size_t e = copy_quoted(line_, pos_, q, text, var_->len);
+                std::size_t e = copy_quoted(line_, pos_, q, text, room);
                 if (e != std::string_view::npos) {
                     pos_ = e;
                     break;
@@ -493,6 +494,7 @@ private:
         for (std::int64_t r = 0; r < repeat; ++r) {
             if (at_ >= var_->count) return failure::group_too_many;
             if (at_ < item_->lines.size()) item_->lines[at_] = key_line_;
+            if (at_ < item_->whole.size()) item_->whole[at_] = v.text;
             group_store(*var_, at_++, v);
         }
         return separator();

@@ -25,6 +25,9 @@ struct GroupItem {
     // Where given, if asked: element k receives the number of the line on
     // which the key that gave its value stands.
     std::span<std::int64_t> lines = {};
+    // Where given, if asked, for a text: element k receives the text given
+    // for it whole, also where its variable keeps fewer characters.
+    std::span<std::string> whole = {};
 };
 
 struct GroupDef {

@@ -70,6 +70,30 @@ TEST(Inputs, ReadOnlyInputsOpenAndRead) {
     }
 }
 
+// A UTF-8 byte order mark, as Windows editors save it, before the first line
+// of every text input: each program runs as without it.  Leading comment
+// lines go first, so that each first line counts (PELIMARD's A line, say).
+TEST(Inputs, AByteOrderMarkBeforeTheFirstLineChangesNothing) {
+    const auto without_leading_comments = [](std::string text) {
+        while (!text.empty() && text[0] == ';') text.erase(0, text.find('\n') + 1);
+        return text;
+    };
+    for (const Program& p : ALL) {
+        Sandbox plain, marked;
+        for (const std::string& name : plain.inputs) {
+            if (name[0] == '.' || name.ends_with(".bin") || name.ends_with(".dbf")) continue;
+            const std::string text = without_leading_comments(plain.file(name));
+            plain.put(name, text);
+            marked.put(name, "\xEF\xBB\xBF" + text);
+        }
+        const Result a = plain.run(p), b = marked.run(p);
+        ASSERT_EQ(a.status, 0) << p.name << "\n" << a.out << a.err;
+        EXPECT_EQ(b.status, 0) << p.name << "\n" << b.out << b.err;
+        EXPECT_EQ(masked(b.out), masked(a.out)) << p.name;
+        EXPECT_TRUE(outputs_of(marked) == outputs_of(plain)) << p.name;
+    }
+}
+
 // A slip in a control file that names an input, or another output, as an
 // output: the run stops before it writes anything, and every input is as it
 // was.  The same file counts under another spelling or through a link.

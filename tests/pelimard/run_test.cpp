@@ -125,4 +125,20 @@ TEST_F(PelimardRun, MoreThanFiftyLinkFiles) {
     EXPECT_EQ(slurp("fort.25"), "More than 50 link files in PELIMARD.Ctl, line 51: file 51 is F51.DBF\r\nAbnormal Stop!\r\n");
 }
 
+// A link file's name is kept to 100 characters: one of 100 opens, a longer
+// one stops the run, for its first 100 characters name another file.
+TEST_F(PelimardRun, LinkFileNameLongerThanKept) {
+    dbf::link_table({}).write("LINKS1.DBF");
+    std::string dirs;
+    for (int i = 0; i < 45; ++i) dirs += "./";
+    spit("PELIMARD.Ctl", "P    " + dirs + "links1.dbf\r\n");
+    EXPECT_EQ(run_program().status, 0);
+    spit("PELIMARD.Ctl", "; comment\r\nO    " + dirs + "links1.dbf_B\r\n");
+    const pltest::Result r = run_program();
+    EXPECT_EQ(r.status, 17);
+    EXPECT_EQ(slurp("fort.25"),
+              "The O line in PELIMARD.Ctl, line 2, names a file of 102 characters: at most 100 are kept.\r\n"
+              "Abnormal Stop!\r\n");
+}
+
 }  // namespace

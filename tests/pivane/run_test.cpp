@@ -187,6 +187,24 @@ TEST(Run, FatalPaths) {
          },
          "WALKSPD in Transit.Mas, line 9, is not read: column 8 holds a tab, where only blanks may stand between the "
          "key and its value in column 30.\r\n" + stop},
+        // A name longer than the 100 characters kept would open another
+        // file (here walkam.leg): an input's name counts from its first
+        // character, an output's from column 30.
+        {"leg file name of 102 characters",
+         [](Sandbox& s) {
+             std::string name;
+             for (int i = 0; i < 45; ++i) name += "./";
+             s.append("transit.mas", key("FLEGINAM", name + "walkam.leg_B"));
+         },
+         "FLEGINAM in Transit.Mas, line 15, names a file of 102 characters: at most 100 are kept.\r\n" + stop},
+        {"output name past column 129",
+         [](Sandbox& s) {
+             std::string name;
+             for (int i = 0; i < 44; ++i) name += "./";
+             s.append("transit.mas", key("FLEGOUTAM", "  " + name + "walkam.out_"));
+         },
+         "FLEGOUTAM in Transit.Mas, line 15, names a file of 99 characters after 2 blanks: at most 100 characters "
+         "are kept, the blanks included.\r\n" + stop},
         {"percent-walk zone above 5000", [](Sandbox& s) { s.append("pcw.dat", " 5001    10\r\n"); },
          "Zone 5001 in pcw.dat, line 13, is outside 1 to 5000.\r\n" + stop},
         {"percent-walk zone 0", [](Sandbox& s) { s.append("pcw.dat", "    0    10\r\n"); },

@@ -144,6 +144,31 @@ TEST_F(QuadrixRun, AFaultInsideAGroupEndsTheRunBeforeAnyFileIsOpened) {
     EXPECT_EQ(files_in("run"), before);
 }
 
+// A file name longer than the 100 characters kept would name another file
+// (here quadrix.ctl and op.prn): the run stops before it opens any.
+TEST_F(QuadrixRun, ANameLongerThanKeptStopsBeforeAnyFileIsOpened) {
+    std::string dirs;
+    for (int i = 0; i < 47; ++i) dirs += "./";
+    const struct {
+        std::string args, control, message;
+    } cases[] = {
+        {dirs.substr(4) + "quadrix.ctl_B", control(),
+         "QUADRIX: argument 1 names a file of 103 characters: at most 100 are kept.\r\n"},
+        {"quadrix.ctl", "; files\n&FILES FILEI='pk.prn', '" + dirs + "op.prn_B'\nKESTRA='linesum.rpt' /\n&PARMS /\n",
+         "QUADRIX: FILEI(2) in quadrix.ctl, line 2, names a file of 102 characters: at most 100 are kept.\r\n"},
+    };
+    for (const auto& c : cases) {
+        put("quadrix.ctl", c.control);
+        put("pk.prn", "");
+        put("op.prn", "");
+        const auto before = files_in("run");
+        const qxtest::Outcome o = qxtest::run_quadrix(c.args);
+        EXPECT_EQ(o.status, 1) << c.args;
+        EXPECT_EQ(o.err, c.message);
+        EXPECT_EQ(files_in("run"), before);
+    }
+}
+
 // ---- print files the run cannot take ----------------------------------------------------------
 
 TEST_F(QuadrixRun, ARowBeyondATableLimitStopsBeforeAnyReportIsWritten) {

@@ -442,6 +442,10 @@ TEST(Reading, OnlyTheCrOfALineEndIsDropped) {
         {"ab\r\r\n", {"ab\r"}},
         {"ab\r", {"ab\r"}},           // a last line without its LF keeps its CR
         {"ab\ncd\r", {"ab", "cd\r"}},
+        // A UTF-8 byte order mark starts no line; only at the file's start
+        // is it passed over, and only once.
+        {"\xEF\xBB\xBF" "ab\r\n\xEF\xBB\xBF" "cd\n", {"ab", "\xEF\xBB\xBF" "cd"}},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "ab", {"\xEF\xBB\xBF" "ab"}},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -451,6 +455,24 @@ TEST(Reading, OnlyTheCrOfALineEndIsDropped) {
         EXPECT_EQ(lines_of(5), c.lines);
         rec::finish();
     }
+}
+
+// A rewind starts the file again, byte order mark and all; a name typed on
+// the console after one is the name alone.
+TEST(Reading, AByteOrderMarkAfterARewindAndOnTheConsole) {
+    TempDir dir;
+    spit("in.txt", "\xEF\xBB\xBF" "ab\ncd\n");
+    begin(vexlorn::CONVENTIONS, {"vexlorn"});
+    Feed in("\xEF\xBB\xBF" "asked.txt\n");
+    Capture out(1);
+    rec::open(5, "in.txt", rec::Way::Existing);
+    EXPECT_EQ(lines_of(5), (std::vector<std::string>{"ab", "cd"}));
+    rec::rewind(5);
+    EXPECT_EQ(lines_of(5), (std::vector<std::string>{"ab", "cd"}));
+    rec::open(10, "");  // no argument to take: asked for
+    rec::finish();
+    out.restore();
+    EXPECT_TRUE(std::filesystem::exists("asked.txt"));
 }
 
 // One channel that is written and read in turn: what is read is what the file

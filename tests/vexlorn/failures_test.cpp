@@ -116,6 +116,35 @@ TEST(VexlornEnd, BlankNamesTakeTheArgumentThenTheConsole) {
     EXPECT_NE(d.read("AM").find(" NEXT NODE:    201\r\n"), std::string::npos);
 }
 
+// A name from the command line or the console longer than the 256
+// characters kept stops the run before the file is opened.
+TEST(VexlornEnd, BlankNamesLongerThanKeptStop) {
+    const struct {
+        std::string args, input;
+        bool blank_report;  // the report takes the period argument, and the console is asked
+        std::string message;
+    } cases[] = {
+        {"AM" + std::string(255, 'x'), "", false,
+         " *** Argument 1, taken as the name of NODESFILE, names a file of 257 characters: at most 256 are kept."},
+        {"AM", std::string(250, ' ') + "nodes.dat\n", true,
+         " *** The name typed on the console, taken as the name of NODESFILE, names a file of 9 characters after 250 "
+         "blanks: at most 256 characters are kept, the blanks included."},
+    };
+    for (const auto& c : cases) {
+        vxtest::WorkDir d;
+        vxtest::hand_region(d);
+        std::string m = replace(d.read("TRANSIT.MAS"), mas("NODESFILE", "nodes.dat"), mas("NODESFILE", ""));
+        if (c.blank_report) m = replace(m, mas("VEXLORNRPT", "report.txt"), mas("VEXLORNRPT", ""));
+        d.write("TRANSIT.MAS", m);
+        const vxtest::Result r = d.run(c.args, c.input);
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_TRUE(ends_with_fault(r.out, c.message)) << r.out;
+        EXPECT_EQ(last_lines(d.read(c.blank_report ? "AM" : "report.txt"), 2),
+                  c.message + "\r\n Abnormal VEXLORN STOP\r\n");
+        EXPECT_EQ(d.read("auto.con"), "") << c.message;
+    }
+}
+
 struct Fault {
     const char* file;
     const char* from;   // text of the file to replace ("" appends `to`)
