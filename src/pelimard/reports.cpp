@@ -70,8 +70,9 @@ const rec::Template T_MODELINE{
 const rec::Template T_BANNERS{"TR7, TR20, 2A50, A30"};
 const rec::Template T_LABELS{"A7, 15A10"};
 const rec::Template T_UNITS{"A7, 15A10, /"};
-const rec::Template T_LINKLINE{"I7, 4F10.2, 3F10.1, 2F10.2, 6F10.1"};
-const rec::Template T_ENDNODE{"I7, TR40, 3F10.1, TR20, 6F10.1"};
+// Nodes are written in full; the figures keep their asterisks.
+const rec::Template T_LINKLINE{"I7, 4F10.2, 3F10.1, 2F10.2, 6F10.1", rec::Overflow::WidenIntegers};
+const rec::Template T_ENDNODE{"I7, TR40, 3F10.1, TR20, 6F10.1", rec::Overflow::WidenIntegers};
 const rec::Template T_TOTALS{"/, A7, TR10, F10.2, 2(TR10, F10.2, TR10, 2F10.1), TR10, 2F10.1"};
 const rec::Template T_FIRSTMEASURE{"/, A27, 2(TR30, F10.2, TR10), TR10, F10.2"};
 const rec::Template T_MEASURE{"A27, 2(TR30, F10.2, TR10), TR10, F10.2"};

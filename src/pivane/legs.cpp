@@ -16,13 +16,13 @@ namespace pivane {
 namespace {
 
 const rec::Template T_LINE{"A"};
-const rec::Template T_COUNT{"\"    line \", I5"};
+const rec::Template T_COUNT{"\"    line \", I5", rec::Overflow::WidenIntegers};
 const rec::Template T_START{"\"&\", A"};
 const rec::Template T_INSERT{"A, \",\", A"};
 const rec::Template T_CLOSE{"A, \" /\""};
 const rec::Template T_LIST_HEAD{"/, /, \" Listing of connectors for period = \", I1, /"};
 const rec::Template T_LIST_COLS{"A5, A3, 2A10"};
-const rec::Template T_LIST_ROW{"I5, I3, 2I10"};
+const rec::Template T_LIST_ROW{"I5, I3, 2I10", rec::Overflow::WidenIntegers};
 
 constexpr std::string_view SCRATCH_NAME[2] = {"pivaneam.scr", "pivanemd.scr"};
 constexpr auto npos = std::string_view::npos;
@@ -167,6 +167,7 @@ void file_connectors(Run& r) {
             zr.Dist[n - 1] = g.DIST;
             zr.Mode[n - 1] = g.MODE;
             zr.OneWay[n - 1] = g.ONEWAY;
+            zr.Line[n - 1] = rec::input_line(SCRATCH);
             rec::write(log, T_LIST_ROW, {z, n, g.LEG[1], g.XN[0]});
         }
         // ONEWAY is kept: a group without it takes the one before.

@@ -21,10 +21,12 @@ const rec::Template T_CAT_LEGEND{
     "\"  3 = no modifications (special case)\", /"};
 const rec::Template T_CAT_COLS{"3A5"};
 const rec::Template T_CAT_ROW{"3I5"};
+// The modelling software reads a record by its keys: no number of it is lost.
 const rec::Template T_RECORD{
-    "\"NT LEG=\", I5, \"-\", I5, \" MODE=\", I2, \" COST=\", F5.2, \" DIST=\", F5.2, \" ONEWAY=\", L1"};
+    "\"NT LEG=\", I5, \"-\", I5, \" MODE=\", I2, \" COST=\", F5.2, \" DIST=\", F5.2, \" ONEWAY=\", L1",
+    rec::Overflow::Widen};
 const rec::Template T_PT{"\";;<<PT>>;;\""};
-const rec::Template T_A75{"A75"};
+const rec::Template T_A{"A"};
 const rec::Template T_STAMP{"/, /, A"};
 const rec::Template T_STOP{"\"Program normal stop.\""};
 
@@ -44,6 +46,12 @@ void open_output(Run& r, int slot) {
 void leg_record(rec::Text dst, std::int32_t a, std::int32_t b, std::int32_t mode, float cost, float dist,
                 std::int32_t oneway) {
     rec::write_internal(dst, T_RECORD, {a, b, mode, cost, dist, rec::Out::logical(oneway)});
+}
+
+std::string_view record_text(const Record& rec) {
+    const std::string_view all(rec.data(), rec.size());
+    const std::size_t last = all.find_last_not_of(' ');
+    return all.substr(0, std::max(REC_LEN, last == std::string_view::npos ? 0 : last + 1));
 }
 
 void write_connectors(Run& r) {
@@ -67,8 +75,10 @@ void write_connectors(Run& r) {
                 }
                 if (count + 2 > MAXREC)
                     fail_text(ERR_LIMIT, "Period " + std::to_string(r.period) + " gives more than " +
-                                             std::to_string(MAXREC) + " connector records (from " +
-                                             std::string(trimmed(r.legname, sizeof r.legname)) + ").");
+                                             std::to_string(MAXREC) + " connector records: connector " +
+                                             std::to_string(z) + "-" + std::to_string(zr.LegB[i]) +
+                                             at_line(trimmed(r.legname, sizeof r.legname), zr.Line[i]) +
+                                             ", passes the limit.");
                 leg_record(rec::Text(r.LegText[count]), z, zr.LegB[i], zr.Mode[i], zr.Cost[i],
                            zr.Dist[i], zr.OneWay[i]);
                 leg_record(rec::Text(r.LegText[count + 1]), zr.LegB[i], z, zr.Mode[i], zr.Cost[i],
@@ -84,14 +94,15 @@ void write_connectors(Run& r) {
 
     open_output(r, r.period == 1 ? FLEGOUTAM : FLEGOUTMD);
     rec::write(OUTFILE, T_PT);
-    for (int i = 0; i < count; ++i) rec::write(OUTFILE, T_A75, {std::string_view(r.LegText[i].data(), REC_LEN)});
+    for (int i = 0; i < count; ++i) rec::write(OUTFILE, T_A, {record_text(r.LegText[i])});
     rec::close(OUTFILE);
 }
 
-// Ascending order of the bytes taken as unsigned values, all 75 compared.
+// Ascending order of the bytes taken as unsigned values, all compared (a
+// record that fits is blank beyond its 75).
 void sort_records(Run& r, int count) {
     std::sort(r.LegText, r.LegText + count,
-              [](const Record& x, const Record& y) { return std::memcmp(x.data(), y.data(), REC_LEN) < 0; });
+              [](const Record& x, const Record& y) { return std::memcmp(x.data(), y.data(), REC_ROOM) < 0; });
 }
 
 void write_pcw(Run& r) {

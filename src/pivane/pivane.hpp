@@ -24,6 +24,10 @@ constexpr std::size_t KEY_LEN = 29;
 constexpr std::size_t VALUE_LEN = 200;
 constexpr std::size_t LINE_LEN = 5000;    // connector line and work texts
 constexpr std::size_t REC_LEN = 75;       // output connector record
+// Room for a connector record whose numbers are written in full, however
+// wide: two nodes and a mode of at most 11 columns each, a cost and a length
+// of at most 43 (the largest real with its sign and two decimals).
+constexpr std::size_t REC_ROOM = 7 + 11 + 1 + 11 + 6 + 11 + 6 + 43 + 6 + 43 + 8 + 1;
 constexpr std::size_t STAMP_LEN = 35;
 constexpr std::size_t NKEYS = 11;
 
@@ -44,8 +48,8 @@ constexpr std::int32_t ERR_LIMIT = 100009;    // input beyond a table
 constexpr std::int32_t ERR_PARAM = 100010;    // an unusable run parameter
 constexpr std::int32_t ERR_FILES = 100011;    // a file the run must not write
 
-// One output connector record.
-using Record = std::array<char, REC_LEN>;
+// One output connector record, blank-padded.
+using Record = std::array<char, REC_ROOM>;
 
 // One zone's filed connectors (1-based slots n = 1..NumC are index n-1).
 struct ZoneRec {
@@ -58,6 +62,7 @@ struct ZoneRec {
     float Dist[MAXLEG];
     float Delta[2];
     std::int32_t OneWay[MAXLEG];
+    std::int64_t Line[MAXLEG];   // line of the leg file each connector was read from, for messages
 };
 
 // Variables of the keyword group NT.
@@ -155,6 +160,9 @@ void COMPDELTA(Run& r, std::int32_t category);
 void write_connectors(Run& r);
 void leg_record(rec::Text dst, std::int32_t a, std::int32_t b, std::int32_t mode,
                 float cost, float dist, std::int32_t oneway);
+// A record as it is written: REC_LEN columns, or up to its last character
+// when a number wider than its field made it longer.
+std::string_view record_text(const Record& rec);
 void sort_records(Run& r, int count);
 void write_pcw(Run& r);
 void close_run(Run& r);

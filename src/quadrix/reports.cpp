@@ -43,7 +43,8 @@ const rec::Template T_NODE_HEAD{
     "\" Node     PK ON    PK OFF    PK VOL     OP ON    OP OFF    OP VOL    TOT ON   TOT OFF   TOT VOL\""};
 const rec::Template T_NODE_RULE{
     "\"-----------------------------------------------------------------------------------------------------------\""};
-const rec::Template T_NODE_ROW{"I5, 9F10.2"};
+// The node is written in full; the loads keep their asterisks.
+const rec::Template T_NODE_ROW{"I5, 9F10.2", rec::Overflow::WidenIntegers};
 const rec::Template T_NODE_TOTAL{"\"TOTAL\", 9F10.2"};
 
 constexpr int P1 = PEAK - 1;

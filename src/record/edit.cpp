@@ -72,6 +72,13 @@ template <class U>
     return p;
 }
 
+// The number of decimal digits of v (1 for 0).
+int digit_count(std::uint64_t v) {
+    int n = 1;
+    for (; v >= 10; v /= 10) ++n;
+    return n;
+}
+
 int digits_back(std::uint64_t v, char* end) {
     // Most fields fit 32 bits, whose divisions are cheaper.
     const char* p = v <= 0xFFFFFFFFu ? pairs_back(static_cast<std::uint32_t>(v), end) : pairs_back(v, end);
@@ -96,13 +103,14 @@ int digits_back(u128 v, char* end) {
 }
 
 // The field of a rounded real: the integer digits (none when the integer part
-// is zero), the first `flen` of the d decimals (the rest are zeros).
-void place_f(bool negative, const char* idig, int ilen, const char* fdig, int flen, int w, int d,
-             char* out) {
+// is zero), the first `flen` of the d decimals (the rest are zeros).  Returns
+// the width it needs, as edit_f.
+int place_f(bool negative, const char* idig, int ilen, const char* fdig, int flen, int w, int d,
+            char* out) {
     int need = (negative ? 1 : 0) + ilen + 1 + d;
     if (need > w) {
         fill(out, w, '*');
-        return;
+        return need;
     }
     const bool lead_zero = ilen == 0 && need < w;
     if (lead_zero) ++need;
@@ -116,12 +124,13 @@ void place_f(bool negative, const char* idig, int ilen, const char* fdig, int fl
     *p++ = '.';
     copy(p, fdig, flen);
     fill(p + flen, d - flen, '0');
+    return w;
 }
 
 // The field of n / 10^d (n already rounded): the d decimals, the point, the
 // integer digits if the integer part is not zero.
 template <class U>
-void place_scaled(bool negative, U n, int w, int d, char* out) {
+int place_scaled(bool negative, U n, int w, int d, char* out) {
     char buf[64];
     char* const end = buf + sizeof buf;
     char* p = end;
@@ -144,7 +153,7 @@ void place_scaled(bool negative, U n, int w, int d, char* out) {
     int len = static_cast<int>(end - p) + (minus ? 1 : 0);
     if (len > w) {
         fill(out, w, '*');
-        return;
+        return len;
     }
     if (ip == 0 && len < w) {  // a 0 before the point when a column is left
         *--p = '0';
@@ -153,6 +162,7 @@ void place_scaled(bool negative, U n, int w, int d, char* out) {
     if (minus) *--p = '-';
     fill(out, w - len, ' ');
     copy(out + (w - len), p, len);
+    return w;
 }
 
 // 10^n for n <= 38.
@@ -167,7 +177,7 @@ constexpr int EXACT_DECIMALS = 150;  // a float has at most 149 binary fraction 
 
 // Fields with many decimals: the exact expansion through the C library, which
 // prints the exact binary value rounded in the current (to-nearest-even) mode.
-void edit_f_long(bool negative, double a, int w, int d, char* out) {
+int edit_f_long(bool negative, double a, int w, int d, char* out) {
     const int shown = d < EXACT_DECIMALS ? d : EXACT_DECIMALS;
     char buf[EXACT_DECIMALS + 64];
     std::snprintf(buf, sizeof buf, "%.*f", shown, a);
@@ -178,7 +188,7 @@ void edit_f_long(bool negative, double a, int w, int d, char* out) {
     const char* fdig = point + 1;
     bool zero = ilen == 0;
     for (int k = 0; zero && k < shown; ++k) zero = fdig[k] == '0';
-    place_f(negative && !zero, idig, ilen, fdig, shown, w, d, out);
+    return place_f(negative && !zero, idig, ilen, fdig, shown, w, d, out);
 }
 
 // ---- the common real: few decimals, a value below 2^31 -------------------------
@@ -203,13 +213,13 @@ template <int COUNT>
 
 // The field of ip + frac / 10^D, written straight into out from its right end.
 template <int D>
-[[gnu::always_inline]] inline void place_small(bool negative, std::uint32_t ip, std::uint32_t frac, int w,
-                                               char* out) {
+[[gnu::always_inline]] inline int place_small(bool negative, std::uint32_t ip, std::uint32_t frac, int w,
+                                              char* out) {
     const bool minus = negative && (ip | frac) != 0;  // a value rounded to zero has no sign
     const int room = w - 1 - D - (minus ? 1 : 0);     // columns left for the integer digits
     if (room < 0 || (room < 10 && ip >= POW10_32[room])) {
         fill(out, w, '*');
-        return;
+        return w - room + (ip != 0 ? digit_count(ip) : 0);
     }
     char* p = fixed_back<D>(frac, out + w);
     *--p = '.';
@@ -217,11 +227,12 @@ template <int D>
     else if (room > 0) *--p = '0';  // a 0 before the point when a column is left
     if (minus) *--p = '-';
     fill(out, static_cast<int>(p - out), ' ');
+    return w;
 }
 
 // A real below 2^31 (its bits) rounded to D decimals, ties to even.
 template <int D>
-void edit_f_small(std::uint32_t bits, int w, char* out) {
+int edit_f_small(std::uint32_t bits, int w, char* out) {
     const bool negative = (bits >> 31) != 0;
     const int field = static_cast<int>((bits >> 23) & 0xFF);
     const std::uint32_t m = (bits & 0x7FFFFF) | 0x800000;  // |v| = m * 2^(field - 150)
@@ -244,10 +255,10 @@ void edit_f_small(std::uint32_t bits, int w, char* out) {
     }
     // else below 2^-40 (subnormals included): under half a unit of the ninth
     // decimal, so 0.
-    place_small<D>(negative, ip, frac, w, out);
+    return place_small<D>(negative, ip, frac, w, out);
 }
 
-using SmallEditor = void (*)(std::uint32_t, int, char*);
+using SmallEditor = int (*)(std::uint32_t, int, char*);
 constexpr int SMALL_DECIMALS = 9;   // 10^d below 2^30
 constexpr int SMALL_TOP_FIELD = 157;  // exponent field of the reals below 2^31
 constexpr SmallEditor SMALL_EDITORS[SMALL_DECIMALS + 1] = {
@@ -255,11 +266,11 @@ constexpr SmallEditor SMALL_EDITORS[SMALL_DECIMALS + 1] = {
     edit_f_small<5>, edit_f_small<6>, edit_f_small<7>, edit_f_small<8>, edit_f_small<9>};
 
 // Any other real: huge values and many decimals, exactly.
-[[gnu::noinline]] void edit_f_general(float v, int w, int d, char* out);
+[[gnu::noinline]] int edit_f_general(float v, int w, int d, char* out);
 
 }  // namespace
 
-void edit_i(std::int64_t v, int w, char* out) {
+int edit_i(std::int64_t v, int w, char* out) {
     const bool negative = v < 0;
     const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
     const int room = w - (negative ? 1 : 0);  // columns for the digits
@@ -267,12 +278,12 @@ void edit_i(std::int64_t v, int w, char* out) {
         const auto m32 = static_cast<std::uint32_t>(mag);
         if (room < 1 || (room < 10 && m32 >= POW10_32[room])) {
             fill(out, w, '*');
-            return;
+            return w - room + digit_count(m32);
         }
         char* p = pairs_back(m32, out + w);
         if (negative) *--p = '-';
         fill(out, static_cast<int>(p - out), ' ');
-        return;
+        return w;
     }
     char buf[24];
     char* end = buf + sizeof buf;
@@ -283,31 +294,30 @@ void edit_i(std::int64_t v, int w, char* out) {
     }
     if (n > w) {
         fill(out, w, '*');
-        return;
+        return n;
     }
     fill(out, w - n, ' ');
     copy(out + (w - n), end - n, n);
+    return w;
 }
 
-void edit_f(float v, int w, int d, char* out) {
+int edit_f(float v, int w, int d, char* out) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
     // Most reals: below 2^31 with a few decimals.
-    if (static_cast<int>((bits >> 23) & 0xFF) <= SMALL_TOP_FIELD && static_cast<unsigned>(d) <= SMALL_DECIMALS) {
-        SMALL_EDITORS[d](bits, w, out);
-        return;
-    }
-    edit_f_general(v, w, d, out);
+    if (static_cast<int>((bits >> 23) & 0xFF) <= SMALL_TOP_FIELD && static_cast<unsigned>(d) <= SMALL_DECIMALS)
+        return SMALL_EDITORS[d](bits, w, out);
+    return edit_f_general(v, w, d, out);
 }
 
 namespace {
 
-void edit_f_general(float v, int w, int d, char* out) {
+int edit_f_general(float v, int w, int d, char* out) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
     const bool negative = (bits >> 31) != 0;
     const int field = static_cast<int>((bits >> 23) & 0xFF);
-    if (field == 0xFF) {  // infinite or not a number: no layout of its own, the field does not hold it
+    if (field == 0xFF) {  // infinite or not a number: no layout of its own, no field holds it
         fill(out, w, '*');
-        return;
+        return w;
     }
     std::uint32_t m = bits & 0x7FFFFF;
     int e;  // |v| = m * 2^e
@@ -322,13 +332,9 @@ void edit_f_general(float v, int w, int d, char* out) {
         char idig[48];
         char* iend = idig + sizeof idig;
         const int ilen = digits_back(static_cast<u128>(m) << e, iend);
-        place_f(negative, iend - ilen, ilen, nullptr, 0, w, d, out);
-        return;
+        return place_f(negative, iend - ilen, ilen, nullptr, 0, w, d, out);
     }
-    if (d > FAST_DECIMALS) {
-        edit_f_long(negative, std::fabs(static_cast<double>(v)), w, d, out);
-        return;
-    }
+    if (d > FAST_DECIMALS) return edit_f_long(negative, std::fabs(static_cast<double>(v)), w, d, out);
 
     // n = m * 10^d / 2^k rounded to the nearest integer, ties to even: the
     // value in units of the last decimal place.
@@ -359,9 +365,8 @@ void edit_f_general(float v, int w, int d, char* out) {
     }
 
     if (!wide) {  // most fields need no more than 32 bits, whose divisions are cheaper
-        if (n64 <= 0xFFFFFFFFu) place_scaled(negative, static_cast<std::uint32_t>(n64), w, d, out);
-        else place_scaled(negative, n64, w, d, out);
-        return;
+        if (n64 <= 0xFFFFFFFFu) return place_scaled(negative, static_cast<std::uint32_t>(n64), w, d, out);
+        return place_scaled(negative, n64, w, d, out);
     }
     // Twenty digits or more, at least d + 1 of them; the last d are the decimals.
     char buf[48];
@@ -374,7 +379,7 @@ void edit_f_general(float v, int w, int d, char* out) {
     }
     const int ilen = len - d;
     const bool int_zero = ilen == 1 && first[0] == '0';
-    place_f(negative, first, int_zero ? 0 : ilen, first + ilen, d, w, d, out);
+    return place_f(negative, first, int_zero ? 0 : ilen, first + ilen, d, w, d, out);
 }
 
 }  // namespace

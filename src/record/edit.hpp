@@ -10,10 +10,14 @@
 namespace rec {
 
 // ---- output: each writes exactly w characters at out -----------------------
-void edit_i(std::int64_t v, int w, char* out);
-// Rounded from the exact binary value, ties to even; asterisks when it does
-// not fit; no minus for a value that rounds to zero.
-void edit_f(float v, int w, int d, char* out);
+// A number that does not fit is w asterisks.  edit_i and edit_f return the
+// width the number needs: w when it fits, else the least width that holds
+// it (w again for a real that is not a number or infinite, which no width
+// holds).
+int edit_i(std::int64_t v, int w, char* out);
+// Rounded from the exact binary value, ties to even; no minus for a value
+// that rounds to zero.
+int edit_f(float v, int w, int d, char* out);
 void edit_a(std::string_view v, int w, char* out);  // right-aligned or cut to the left w
 char edit_l(std::int64_t v);                        // 'T' when the lowest bit is set
 

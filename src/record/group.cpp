@@ -282,7 +282,6 @@ private:
     const In* var_ = nullptr;  // the item being filled
     std::size_t at_ = 0;       // its next element
     const GroupItem* item_ = nullptr;
-    std::int64_t key_line_ = 0;  // the line its key stands on
 
     static constexpr int DONE = 1;  // internal: the group's end was met
 
@@ -306,6 +305,7 @@ private:
             while (e < line_.size() && is_alnum(line_[e])) ++e;
             if (equal_nocase(line_.substr(k + 1, e - k - 1), g_.name)) {
                 pos_ = e;
+                if (end_ != nullptr) end_->start = input_line(ch_);
                 if (e < line_.size() && !is_blank(line_[e]) && !is_group_end(line_[e]))
                     return failure::group_syntax;
                 return 0;
@@ -379,7 +379,6 @@ private:
                 break;
             }
         if (var == nullptr) return failure::group_no_key;
-        key_line_ = lines_read(ch_);
         skip_blanks();
         std::size_t start = 0;
         if (!at_end_of_line() && here() == '(') {
@@ -437,6 +436,8 @@ private:
             return skip_elements(1);
         }
         if (key_ahead()) return key();
+        // The line the value stands on, for an item that asks.
+        const std::int64_t value_line = item_->lines.empty() ? 0 : input_line(ch_);
 
         // A repeat count: digits and "*".
         std::int64_t repeat = 1;
@@ -493,7 +494,7 @@ private:
         }
         for (std::int64_t r = 0; r < repeat; ++r) {
             if (at_ >= var_->count) return failure::group_too_many;
-            if (at_ < item_->lines.size()) item_->lines[at_] = key_line_;
+            if (at_ < item_->lines.size()) item_->lines[at_] = value_line;
             if (at_ < item_->whole.size()) item_->whole[at_] = v.text;
             group_store(*var_, at_++, v);
         }

@@ -23,7 +23,7 @@ struct GroupItem {
     std::string_view key;  // upper case; compared without regard to case
     In var;
     // Where given, if asked: element k receives the number of the line on
-    // which the key that gave its value stands.
+    // which its value stands (the input's, for a rewritten file).
     std::span<std::int64_t> lines = {};
     // Where given, if asked, for a text: element k receives the text given
     // for it whole, also where its variable keeps fewer characters.
@@ -38,11 +38,12 @@ struct GroupDef {
 // How a group read ended, for a program that asks: the end character, the
 // line it stands on (the input's, for a rewritten file) and, for "&" or "$",
 // the name written right after it, upper-cased: a group that lacks its "/"
-// is ended by the start of the next group.
+// is ended by the start of the next group.  Also where the group began.
 struct GroupEnd {
     char mark = 0;  // "/", "&" or "$"; 0 when the read met no end
     std::int64_t line = 0;
     std::string next;
+    std::int64_t start = 0;  // the line the group's name stands on (the input's, for a rewritten file)
 };
 
 // Reads the next group of this name from the channel.  Status: 0, -1, 17, 18,

@@ -107,6 +107,11 @@ public:
         len_ = need;
         return p;
     }
+    // The field of w columns just taken, `extra` columns wider; its start.
+    char* widen(std::size_t w, std::size_t extra) {
+        field(extra);
+        return data_ + col_ - w - extra;
+    }
     void move(std::size_t n) { col_ += n; }
     std::string_view line() const { return std::string_view(data_, len_); }
     // After a line is handed on; the buffer is looked up again in case the
@@ -141,19 +146,26 @@ private:
                                 " without a width is for input only");
 }
 
-// The current value into its item's field.
+// The current value into its item's field.  A number too wide for an item
+// that widens is written again in the width it needs.
 [[gnu::always_inline]] inline void put(const Template& t, const Item& it, const Values& v, LineBuilder& line) {
     const Out& o = v.out();
     const std::size_t w = static_cast<std::size_t>(it.width);
     switch (it.type) {
-    case ItemType::F:
+    case ItemType::F: {
         if (o.kind != Kind::Real || w == 0) break;
-        edit_f(v.real(), it.width, it.decimals, line.field(w));
+        const int need = edit_f(v.real(), it.width, it.decimals, line.field(w));
+        if (need > it.width && it.widen)
+            edit_f(v.real(), need, it.decimals, line.widen(w, static_cast<std::size_t>(need - it.width)));
         return;
-    case ItemType::I:
+    }
+    case ItemType::I: {
         if (o.kind != Kind::Int || w == 0) break;
-        edit_i(v.integer(), it.width, line.field(w));
+        const int need = edit_i(v.integer(), it.width, line.field(w));
+        if (need > it.width && it.widen)
+            edit_i(v.integer(), need, line.widen(w, static_cast<std::size_t>(need - it.width)));
         return;
+    }
     case ItemType::A: {
         if (o.kind != Kind::Text) break;
         const std::string_view s = v.text();

@@ -194,13 +194,15 @@ TemplateSite* site_of(std::string_view notation, const SourceLocation& where) {
 
 const std::deque<TemplateSite>& templates() { return sites().all; }
 
-Template::Template(std::string_view notation, SourceLocation where) : notation_(notation) {
+Template::Template(std::string_view notation, Overflow overflow, SourceLocation where) : notation_(notation) {
     Parser(notation, items_).parse();
     site_ = site_of(notation, where);
     int depth = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
-        const Item& it = items_[i];
+        Item& it = items_[i];
         if (it.is_data()) has_data_ = true;
+        it.widen = (it.type == ItemType::I && overflow != Overflow::Asterisks) ||
+                   (it.type == ItemType::F && overflow == Overflow::Widen);
         if (it.type == ItemType::GroupBegin) {
             if (depth == 0) reversion_ = i;  // the last top-level group wins
             ++depth;

@@ -7,6 +7,11 @@
 // Notation: literals in double quotes (a doubled quote inside stands for one),
 // A, Aw, I, Iw, F, Fw.d, L1, TRn, a slash, a count before a data item or a
 // parenthesised group, and groups without a count.
+//
+// A number too wide for its item is written as asterisks.  A line whose
+// numbers must never be lost says so when its template is made:
+//
+//   static const rec::Template T_NODE_ROW{"I5, 9F10.2", rec::Overflow::WidenIntegers};
 #pragma once
 
 #include <cstddef>
@@ -43,12 +48,24 @@ struct SourceLocation {
 
 enum class ItemType : std::uint8_t { Literal, A, I, F, L, TR, Slash, GroupBegin, GroupEnd };
 
+// What a number too wide for its item becomes.  Asterisks, as a rule; a
+// template whose numbers name things (nodes, zones, stations, lines) or are
+// read back by key (connector records) has them written in full instead,
+// the field widened for that line alone.  A line whose numbers fit is the
+// same either way.
+enum class Overflow : std::uint8_t {
+    Asterisks,      // every item
+    WidenIntegers,  // Iw widens; Fw.d keeps its asterisks (the figures of a report)
+    Widen           // Iw and Fw.d widen
+};
+
 struct Item {
     ItemType type = ItemType::Literal;
     int width = 0;         // 0: without width (A, I, F); TRn: n
     int decimals = 0;      // Fw.d
     int repeat = 1;        // data items, TRn, slashes and groups
     std::size_t match = 0; // GroupBegin: index of its GroupEnd; GroupEnd: of its GroupBegin
+    bool widen = false;    // Iw, Fw.d: a number too wide widens the field (Overflow)
     std::string literal;   // Literal
     bool is_data() const {
         return type == ItemType::A || type == ItemType::I || type == ItemType::F || type == ItemType::L;
@@ -69,7 +86,9 @@ struct TemplateSite {
 class Template {
 public:
     // Throws std::invalid_argument for a notation that does not parse.
-    explicit Template(std::string_view notation, SourceLocation where = SourceLocation::current());
+    explicit Template(std::string_view notation, SourceLocation where = SourceLocation::current())
+        : Template(notation, Overflow::Asterisks, where) {}
+    Template(std::string_view notation, Overflow overflow, SourceLocation where = SourceLocation::current());
     const std::vector<Item>& items() const { return items_; }
     // Where reversion continues: the last top-level group, or the first item.
     std::size_t reversion() const { return reversion_; }

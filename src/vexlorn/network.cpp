@@ -35,9 +35,14 @@ void read_nodes(Run& r) {
         check_range("NODE NUMBER", node, 1, MAXNODE, file, line_no(CH_NODES));
         r.XCOORD[node] = float(double(x) * double(r.UNITSR));
         r.YCOORD[node] = float(double(y) * double(r.UNITSR));
+        r.listed[node] = true;
         r.highest_node = std::max(r.highest_node, node);
     }
     rec::write(CH_RPT, T_NEXT, {std::int32_t(100 * (r.highest_node / 100) + 101)});
+    // Every zone's backtracking test measures from the CBD's node: one the
+    // node file lacks would stand at 0,0.
+    if (!r.listed[r.CBDZONE])
+        input_fault("PARAMETER CBDZONE", r.CBDZONE, "THE NODES OF " + file, "TRANSIT.MAS", r.given_line[P_CBDZONE]);
 }
 
 // The line is taken whole: "&LINE" for LINE and "NODES=" for "N=" push the
@@ -97,14 +102,14 @@ void rewrite_line_file(Run& r) {
 
 rec::GroupDef line_group(LineGroup& g) {
     return {"LINE",
-            {{"MODE", rec::In(g.MODE)},
+            {{"MODE", rec::In(g.MODE), std::span<std::int64_t>(g.mode_line)},
              {"ONEWAY", rec::In::logical(g.ONEWAY)},
              {"NAME", rec::In(rec::Text(g.NAME))},
              {"LONGNAME", rec::In(rec::Text(g.LONGNAME))},
              {"HEADWAY", rec::In(std::span<float>(g.HEADWAY))},
              {"XYSPEED", rec::In(g.XYSPEED)},
              {"OPERATOR", rec::In(g.OPERATOR)},
-             {"NODES", rec::In(std::span<std::int32_t>(g.NODES))},
+             {"NODES", rec::In(std::span<std::int32_t>(g.NODES)), std::span<std::int64_t>(g.node_line)},
              {"USERA1", rec::In(rec::Text(g.USERA1))},
              {"USERA2", rec::In(rec::Text(g.USERA2))},
              {"USERA3", rec::In(rec::Text(g.USERA3))},
@@ -124,27 +129,32 @@ void code_routes(Run& r) {
     const std::size_t p = std::size_t(r.period - 1);
     const std::string file = file_label(r, TRANSITLINEFILE, CH_LINE);
     std::int32_t index = 0;
+    rec::GroupEnd end;
     for (;;) {
         g.MODE = 4;
+        g.mode_line[0] = 0;
         g.HEADWAY[p] = 30.0f;
         g.NAME.fill(' ');
         g.NODES.fill(0);
-        if (rec::read_group(CH_DUMMY, def, rec::Ask::EndOnly) == rec::failure::end_of_file) break;
+        if (rec::read_group(CH_DUMMY, def, rec::Ask::EndOnly, &end) == rec::failure::end_of_file) break;
         rec::write(CH_RPT, T_READING, {g.MODE, rec::Text(g.NAME)});
 
-        auto fault = [&](std::string_view what, std::int64_t v, std::string_view range) {
+        // A fault names the line of the line file that holds the value, or
+        // the line where the group begins.
+        auto fault = [&](std::string_view what, std::int64_t v, std::string_view range, std::int64_t line) {
             std::string name(rec::trim_right(std::string_view(g.NAME.data(), g.NAME.size())));
             if (name.empty()) name = "WITHOUT NAME";
-            input_fault(std::string(what) + " OF TRANSIT LINE " + name, v, range, file);
+            input_fault(std::string(what) + " OF TRANSIT LINE " + name, v, range, file, line > 0 ? line : end.start);
         };
-        if (g.MODE < 1 || g.MODE > r.MAXMODE) fault("MODE", g.MODE, "1 TO MAXMODE");
+        if (g.MODE < 1 || g.MODE > r.MAXMODE) fault("MODE", g.MODE, "1 TO MAXMODE", g.mode_line[0]);
         if (g.HEADWAY[p] == 0.0f) continue;
-        check_range("COUNT OF LINES WITH SERVICE", index + 1, 1, MAXLINES, file);
+        check_range("COUNT OF LINES WITH SERVICE", index + 1, 1, MAXLINES, file, end.start);
         const std::int32_t code = 1000 * g.MODE + index;
         ++index;
-        for (const std::int32_t n : g.NODES) {
+        for (std::size_t k = 0; k < g.NODES.size(); ++k) {
+            const std::int32_t n = g.NODES[k];
             if (n <= 0) continue;
-            if (n > MAXNODE) fault("NODE NUMBER", n, bounds(1, MAXNODE));
+            if (n > MAXNODE) fault("NODE NUMBER", n, bounds(1, MAXNODE), g.node_line[k]);
             std::int32_t& at = r.NODELINE[n];
             if (at == 0 || r.MODEPRIORITY[g.MODE] <= r.MODEPRIORITY[at / 1000]) at = code;
         }

@@ -7,7 +7,10 @@ namespace vexlorn {
 
 namespace {
 
-const rec::Template T_LEG{"\"NT LEG=\", I6, \"-\", I6, \" MODE=  2 DIST= \", F5.2, \" COST= \", F7.2, \" ONEWAY=T\""};
+// The modelling software reads a connector record by its keys: no number of
+// it is lost.
+const rec::Template T_LEG{
+    "\"NT LEG=\", I6, \"-\", I6, \" MODE=  2 DIST= \", F5.2, \" COST= \", F7.2, \" ONEWAY=T\"", rec::Overflow::Widen};
 const rec::Template T_TITLE{"/, \"DRIVE-ACCESS LEG COMPONENT BREAKDOWN\", /, /"};
 const rec::Template T_HEAD1{
     "\"              STATION DATA                         DRIVE-ACCESS TIME                       AUTO OPERATING "

@@ -35,7 +35,9 @@ void read_skim_header(Run& r) {
     rec::read_binary(CH_SKIM, rec::Ask::Nothing,
                      {rec::In::texts(names.data(), 8, 110), rec::In(std::span<std::int16_t>(w))});
     r.zone_count = w[0];
-    check_range("ZONE COUNT OF SKIM FILE", r.zone_count, 1, MAXZONE, skim_label(r));
+    if (r.zone_count < 1 || r.zone_count > MAXZONE)
+        record_fault("ZONE COUNT OF SKIM FILE", r.zone_count, bounds(1, MAXZONE), skim_label(r),
+                     rec::blocked_records(CH_SKIM));
     r.table_mask = w[21];
 }
 

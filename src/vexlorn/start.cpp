@@ -29,9 +29,9 @@ const rec::Template T_EXT{"3A1"};
 const rec::Template T_REFUSED{"\" *** \", A"};
 const rec::Template T_BADARG{"\" ARGUMENT TO THE PROGRAM SHOULD BE EITHER AM OR MD\""};
 const rec::Template T_MISSING{"\" *** PARAMETER NOT FOUND: \", A14"};
-const rec::Template T_ZERO{"\" *** PARAMETER \", A, \" IS ZERO IN TRANSIT.MAS, LINE\", I8"};
-const rec::Template T_FAULT{"\" *** \", A, I11, \" OUTSIDE \", A, \" IN \", A"};
-const rec::Template T_FAULT_AT{"\" *** \", A, I11, \" OUTSIDE \", A, \" IN \", A, \", \", A, I8"};
+const rec::Template T_ZERO{"\" *** PARAMETER \", A, \" IS ZERO IN TRANSIT.MAS, LINE\", I8", rec::Overflow::WidenIntegers};
+const rec::Template T_FAULT_AT{"\" *** \", A, I11, \" OUTSIDE \", A, \" IN \", A, \", \", A, I8",
+                               rec::Overflow::WidenIntegers};
 const rec::Template T_HEAD1{"A1, \" VEXLORN PROGRAM\", /, TR1, A8, TR63, A8, /, /, \" RUN: \", A, /"};
 const rec::Template T_HEAD2{"/, \" RUNNING \", A2, \" PERIOD VEXLORN PROGRAM.\", /"};
 const rec::Template T_HEAD3{"/, \" NUMBER OF VEXLORN FILES READ FROM TRANSIT.MAS = \", I2, /"};
@@ -462,10 +462,8 @@ namespace {
 }  // namespace
 
 void input_fault(std::string_view what, std::int64_t value, std::string_view range, std::string_view file,
-                 int line) {
-    if (line > 0) fault_at(what, value, range, file, "LINE", line);
-    both(T_FAULT, {what, saturate(value), range, file});
-    abnormal_end();
+                 std::int64_t line) {
+    fault_at(what, value, range, file, "LINE", line);
 }
 
 void record_fault(std::string_view what, std::int64_t value, std::string_view range, std::string_view file,
@@ -478,7 +476,7 @@ std::string bounds(std::int64_t lo, std::int64_t hi) {
 }
 
 void check_range(std::string_view what, std::int64_t value, std::int64_t lo, std::int64_t hi,
-                 std::string_view file, int line) {
+                 std::string_view file, std::int64_t line) {
     if (value < lo || value > hi) input_fault(what, value, bounds(lo, hi), file, line);
 }
 

@@ -10,7 +10,8 @@ const rec::Template T_STATION{"I4, 2I6, F6.2, I6, 2F6.0, 2F6.1, I3"};
 const rec::Template T_STATIONS_CON{"\" READ STATION DATA\""};
 const rec::Template T_COUNT{"/, \" NUMBER OF STATIONS: \", I6, /, \" STA   NODE   ZONE   MAXD    USE    RTE\", /"};
 const rec::Template T_NO_SERVICE{
-    "\" *** WARNING: STATION \", I3, TR1, I5, \" FLAGGED AS USED\", \" BUT NO SERVICE FOUND ***\", /"};
+    "\" *** WARNING: STATION \", I3, TR1, I5, \" FLAGGED AS USED\", \" BUT NO SERVICE FOUND ***\", /",
+    rec::Overflow::WidenIntegers};
 const rec::Template T_ROW{"I4, 5I7"};
 const rec::Template T_ELIGIBILITY{"\" ROUTE ELIGIBILITY\""};
 const rec::Template T_DELETED{"I5"};
@@ -24,14 +25,15 @@ constexpr std::string_view DELETED_FIELDS[] = {"zone"};
 constexpr std::string_view OVERRIDE_FIELDS[] = {"action", "zone", "node", "cost"};
 const rec::Template T_OVR_TITLE{"/, \" OVER-RIDES\""};
 const rec::Template T_TOO_MANY{"\" *** TOO MANY OVER-RIDES FOR\", I6"};
-const rec::Template T_ADD{"TR3, \"Add:\", I5, \"-\", I5, \", COST=\", F10.2"};
-const rec::Template T_REMOVE{"TR3, \"Remove Link:\", I5, \", \", I5, \"-\", I5"};
+const rec::Template T_ADD{"TR3, \"Add:\", I5, \"-\", I5, \", COST=\", F10.2", rec::Overflow::WidenIntegers};
+const rec::Template T_REMOVE{"TR3, \"Remove Link:\", I5, \", \", I5, \"-\", I5", rec::Overflow::WidenIntegers};
 
 }  // namespace
 
 void read_stations(Run& r) {
     rec::write(rec::CONSOLE, T_STATIONS_CON);
     const std::string file = file_label(r, STATDATAFILE, CH_STAT);
+    const std::string nodes = "THE NODES OF " + file_label(r, NODESFILE, CH_NODES);
     std::string_view line;
     while (next_record(CH_STAT, line)) {
         std::int32_t s = 0, node = 0, zone = 0, gate = 0, use = 0;
@@ -69,6 +71,9 @@ void read_stations(Run& r) {
             input_fault("ZONE OF STATION " + std::to_string(s), zone,
                         "THE " + std::to_string(r.zone_count) + " ZONES OF " + skim_label(r), file,
                         line_no(CH_STAT));
+        // A node the node file lacks would place the station at 0,0.
+        if (used && !r.listed[node])
+            input_fault("NODE OF STATION " + std::to_string(s), node, nodes, file, line_no(CH_STAT));
         r.NSTA = s;
     }
 }

@@ -112,6 +112,7 @@ struct Run {
     // ---- nodes and routes -------------------------------------------------------
     Table<float, MAXNODE> XCOORD{}, YCOORD{};
     Table<std::int32_t, MAXNODE> NODELINE{};
+    Table<bool, MAXNODE> listed{};        // the node file lists the node
     std::int32_t highest_node = 0;
     // The line of the transit line file that each record of dummy.lin came
     // from, so that a group that does not read names the line file.
@@ -186,9 +187,9 @@ void both(const rec::Template& t, rec::Outs values = {});
 // console, and in the run report where it is open.
 [[noreturn]] void refuse_file(std::string_view message);
 // Input outside the tables: one message naming the value, the file and the
-// line (0: no line), on the console and in the report, then the abnormal end.
+// line, on the console and in the report, then the abnormal end.
 [[noreturn]] void input_fault(std::string_view what, std::int64_t value, std::string_view range,
-                              std::string_view file, int line = 0);
+                              std::string_view file, std::int64_t line);
 // The same for a value of a binary file: the message names the record.
 [[noreturn]] void record_fault(std::string_view what, std::int64_t value, std::string_view range,
                                std::string_view file, std::int64_t record);
@@ -196,7 +197,7 @@ void both(const rec::Template& t, rec::Outs values = {});
 std::string bounds(std::int64_t lo, std::int64_t hi);
 // The input fault for a value outside lo to hi; nothing for a value within.
 void check_range(std::string_view what, std::int64_t value, std::int64_t lo, std::int64_t hi,
-                 std::string_view file, int line = 0);
+                 std::string_view file, std::int64_t line);
 // The name of an input for messages: its name in TRANSIT.MAS, or the file
 // the channel was opened on.
 std::string file_label(const Run& r, int slot, int channel);
@@ -230,6 +231,9 @@ struct LineGroup {
     std::array<float, 3> HEADWAY{};
     float TIMEFAC = 0;
     std::array<std::int32_t, LINENODES> NODES{};
+    // The line of the line file each value of MODE and NODES stands on.
+    std::array<std::int64_t, 1> mode_line{};
+    std::array<std::int64_t, LINENODES> node_line{};
 };
 // The keyword group LINE over the variables of `g`.
 rec::GroupDef line_group(LineGroup& g);

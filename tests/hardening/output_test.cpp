@@ -1,6 +1,7 @@
 // Outputs that fail a run: a full disk under a report, a console that takes
-// nothing, an output that cannot be opened beside others of its step, and
-// the run-log echo of a control line without a name.
+// nothing, an output that cannot be opened beside others of its step; the
+// run-log echo of a control line without a name; numbers too wide for their
+// fields.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -61,6 +62,15 @@ TEST(Outputs, FailedWritesOpensAndEchoes) {
         // A control line without a name: its echo ends after the period.
         {PELIMARD, "printf 'P\\r\\n' > PELIMARD.Ctl", false, 17, "17\r\n", "PELIMARD.out",
          "Parameters from control file:\r\n    1  1\r\n"},
+        // A number too wide for its field is written in full where it names
+        // a node or is read back by key: a station access time of 9999.9, a
+        // node of six digits in an over-ride and in a warning.
+        {VEXLORN_AM, "sed -i '5s/     0   1.0   1.0/     09999.9   1.0/' stations.dat", false, 0, "", "autoam.con",
+         "NT LEG=    21-  1103 MODE=  2 DIST=  0.50 COST= 20005.30 ONEWAY=T\r\n"},
+        {VEXLORN_AM, "sed -i 's/       5  1001/       5101001/' xtraam.dat", false, 0, "", "vexlorn.rpt",
+         "   Add:    5-101001, COST=      7.50\r\n"},
+        {VEXLORN_AM, "sed -i 's/  10  3003/  10103003/' stations.dat && sed -i 's/^  3003/103003/' nodes.dat", false, 0,
+         "", "vexlorn.rpt", " *** WARNING: STATION  10 103003 FLAGGED AS USED BUT NO SERVICE FOUND ***\r\n"},
     };
     for (const Case& c : cases) {
         Sandbox s;

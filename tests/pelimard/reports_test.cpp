@@ -228,7 +228,7 @@ TEST_F(PelimardReports, EndNodeShowsTheLoadThatStaysOnBoard) {
     rt.NLINKS = 1;
     LINKDATA& s = rt.LINKS[0];
     s.A = 1;
-    s.B = 2;
+    s.B = 10000002;  // too wide for its column: written in full
     s.STOPA = 1;
     s.STOPB = 0;  // the end node is never negated
     s.VOL[PEAK] = 65;
@@ -239,7 +239,7 @@ TEST_F(PelimardReports, EndNodeShowsTheLoadThatStaysOnBoard) {
     route_block(t(), 1);
     const std::vector<std::string> l = report("route.prn");
     EXPECT_EQ(l[9],
-              "      2                                               3.0      40.0      25.0                           0.0"
+              "10000002                                               3.0      40.0      25.0                           0.0"
               "       0.0       0.0       0.0      40.0      25.0");
 }
 

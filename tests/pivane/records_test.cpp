@@ -8,10 +8,12 @@
 
 namespace {
 
+// The record as written.
 std::string record(std::int32_t a, std::int32_t b, std::int32_t mode, float cost, float dist, std::int32_t ow) {
-    std::string t(pivane::REC_LEN, '#');
-    pivane::leg_record(rec::Text(t.data(), t.size()), a, b, mode, cost, dist, ow);
-    return t;
+    pivane::Record t;
+    t.fill('#');
+    pivane::leg_record(rec::Text(t), a, b, mode, cost, dist, ow);
+    return std::string(pivane::record_text(t));
 }
 
 TEST(Records, Layout) {
@@ -21,9 +23,12 @@ TEST(Records, Layout) {
     // ONEWAY=5 was stored as 5: its lowest bit makes it T.
     EXPECT_EQ(record(7, 99999, 42, 0.125f, 12.5f, 5),
               "NT LEG=    7-99999 MODE=42 COST= 0.12 DIST=12.50 ONEWAY=T" + blanks);
-    // Fields that do not fit are asterisks, also after shortening.
+    // Numbers that do not fit are written in full, also after shortening:
+    // the modelling software reads the record by its keys.
     EXPECT_EQ(record(100000, 3, 100, 99.995f, -10.0f, 0),
-              "NT LEG=*****-    3 MODE=** COST=***** DIST=***** ONEWAY=F" + blanks);
+              "NT LEG=100000-    3 MODE=100 COST=100.00 DIST=-10.00 ONEWAY=F" + std::string(14, ' '));
+    EXPECT_EQ(record(-2147483647 - 1, 101001, 1, 3.4028235e38f, 0.5f, 1),
+              "NT LEG=-2147483648-101001 MODE= 1 COST=340282346638528859811704183484516925440.00 DIST= 0.50 ONEWAY=T");
 }
 
 TEST(Records, SortedByTheirBytes) {

@@ -159,7 +159,8 @@ TEST(Run, FatalPaths) {
              s.put("pcw.dat", pcw);
              s.put("walkam.leg", many_connectors(251, 100));
          },
-         "Period 1 gives more than 50000 connector records (from walkam.leg).\r\n" + stop},
+         "Period 1 gives more than 50000 connector records: connector 251-6000 in walkam.leg, line 25001, passes "
+         "the limit.\r\n" + stop},
         {"ZONESA above 5000", [](Sandbox& s) { s.append("transit.mas", key("ZONESA", "5001")); },
          "ZONESA in Transit.Mas, line 15, is 5001, not between 1 and 5000.\r\n" + stop},
         {"ZONESA 0", [](Sandbox& s) { s.append("transit.mas", key("ZONESA", "   0")); },

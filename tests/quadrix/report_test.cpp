@@ -162,6 +162,10 @@ TEST_F(QuadrixReports, NodeTablesPrintBlocksWithAPeakFirstRow) {
     node(2, 2, 1, 21, 5.0f, 5.0f, 5.0f);     // a block without a peak first row
     std::memcpy(r.NODEVOLS[2].Name, "BLUE          ", NAMELEN);
     node(1, 3, 1, 31, 1.25f, 0.0f, 1.25f);
+    // A node too wide for its column is written in full; a load too wide
+    // keeps its asterisks.
+    std::memcpy(r.NODEVOLS[3].Name, "RAIL          ", NAMELEN);
+    node(1, 4, 1, 101001, 12345678.0f, 0.0f, 1.0f);
     EXPECT_EQ(report(write_node_tables),
               crlf({"", "RED           ", "", NODE_HEAD, NODE_RULE,
                     "   11" + f10("10.00") + f10("0.00") + f10("10.00") + f10("4.00") + f10("0.00") + f10("4.00") +
@@ -176,7 +180,13 @@ TEST_F(QuadrixReports, NodeTablesPrintBlocksWithAPeakFirstRow) {
                         f10("1.25"),
                     NODE_RULE,
                     "TOTAL" + f10("1.25") + f10("0.00") + f10("1.25") + zeros(3) + f10("1.25") + f10("0.00") +
-                        f10("1.25")}));
+                        f10("1.25"),
+                    "", "RAIL          ", "", NODE_HEAD, NODE_RULE,
+                    "101001" + std::string(10, '*') + f10("0.00") + f10("1.00") + zeros(3) + std::string(10, '*') +
+                        f10("0.00") + f10("1.00"),
+                    NODE_RULE,
+                    "TOTAL" + std::string(10, '*') + f10("0.00") + f10("1.00") + zeros(3) + std::string(10, '*') +
+                        f10("0.00") + f10("1.00")}));
 }
 
 }  // namespace

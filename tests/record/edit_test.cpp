@@ -15,16 +15,19 @@
 
 namespace {
 
-std::string f_field(float v, int w, int d) {
+// The field, and in `need` the width edit_f says the value needs.
+std::string f_field(float v, int w, int d, int* need = nullptr) {
     std::string s(static_cast<std::size_t>(w), '?');
-    rec::edit_f(v, w, d, s.data());
+    const int n = rec::edit_f(v, w, d, s.data());
+    if (need != nullptr) *need = n;
     return s;
 }
 
-// The field built from the C library's exact expansion (printf prints the
-// exact binary value, rounded to nearest with ties to even).
-std::string f_reference(float v, int w, int d) {
-    if (!std::isfinite(v)) return std::string(static_cast<std::size_t>(w), '*');
+// The characters of a finite value without blanks and without the optional
+// 0 before the point, built from the C library's exact expansion (printf
+// prints the exact binary value, rounded to nearest with ties to even); in
+// `zero_ip` whether its integer part is zero.
+std::string f_body(float v, int d, bool& zero_ip, bool& negative) {
     char buf[512];
     std::snprintf(buf, sizeof buf, "%.*f", d, std::fabs(static_cast<double>(v)));
     std::string digits = buf;
@@ -33,12 +36,29 @@ std::string f_reference(float v, int w, int d) {
     std::string ip = digits.substr(0, point);
     const std::string fp = digits.substr(point + 1);
     const bool zero = digits.find_first_not_of("0.") == std::string::npos;
-    const bool negative = std::signbit(v) && !zero;
+    negative = std::signbit(v) && !zero;
     if (ip == "0") ip.clear();
-    std::string body = (negative ? "-" : "") + ip + "." + fp;
+    zero_ip = ip.empty();
+    return (negative ? "-" : "") + ip + "." + fp;
+}
+
+// The field built from that expansion.
+std::string f_reference(float v, int w, int d) {
+    if (!std::isfinite(v)) return std::string(static_cast<std::size_t>(w), '*');
+    bool zero_ip = false, negative = false;
+    std::string body = f_body(v, d, zero_ip, negative);
     if (static_cast<int>(body.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
-    if (ip.empty() && static_cast<int>(body.size()) < w) body = (negative ? "-0." : "0.") + fp;
+    if (zero_ip && static_cast<int>(body.size()) < w) body = (negative ? "-0." : "0.") + body.substr(negative ? 2 : 1);
     return std::string(static_cast<std::size_t>(w) - body.size(), ' ') + body;
+}
+
+// The width a field needs: w when the value fits, else the least width that
+// holds it (w for a value that is not finite).
+int f_need(float v, int w, int d) {
+    if (!std::isfinite(v)) return w;
+    bool zero_ip = false, negative = false;
+    const int len = static_cast<int>(f_body(v, d, zero_ip, negative).size());
+    return len > w ? len : w;
 }
 
 TEST(EditF, MatchesTheExactExpansionOverManyValues) {
@@ -53,11 +73,13 @@ TEST(EditF, MatchesTheExactExpansionOverManyValues) {
         else v = static_cast<float>(std::ldexp(mantissa(gen), exponent(gen)));
         const int d = decimals(gen);
         for (const int w : {d + 1, d + 2, d + 4, 45}) {
-            const std::string got = f_field(v, w, d);
+            int need = 0;
+            const std::string got = f_field(v, w, d, &need);
             const std::string want = f_reference(v, w, d);
-            if (got != want) {
+            if (got != want || need != f_need(v, w, d)) {
                 ADD_FAILURE() << std::hex << std::bit_cast<std::uint32_t>(v) << std::dec << " F" << w << "."
-                              << d << ": |" << got << "| want |" << want << "|";
+                              << d << ": |" << got << "| want |" << want << "|, width " << need << " want "
+                              << f_need(v, w, d);
                 return;
             }
         }
@@ -90,15 +112,17 @@ TEST(EditF, ManyDecimalsAndHugeValuesAreExact) {
 }
 
 TEST(EditI, DigitsSignAndAsterisks) {
-    struct Row { std::int64_t v; int w; const char* field; };
+    // need: the width returned, the field's own or the least that holds the value.
+    struct Row { std::int64_t v; int w; const char* field; int need; };
     const Row rows[] = {
-        {0, 1, "0"},           {7, 3, "  7"},           {-7, 2, "-7"},           {-7, 1, "*"},
-        {-2147483648LL, 11, "-2147483648"}, {-2147483648LL, 10, "**********"},
-        {2147483647, 12, "  2147483647"},  {99999, 5, "99999"},  {100000, 5, "*****"},
+        {0, 1, "0", 1},           {7, 3, "  7", 3},           {-7, 2, "-7", 2},           {-7, 1, "*", 2},
+        {-2147483648LL, 11, "-2147483648", 11}, {-2147483648LL, 10, "**********", 11},
+        {2147483647, 12, "  2147483647", 12},  {99999, 5, "99999", 5},  {100000, 5, "*****", 6},
+        {-9223372036854775807LL - 1, 19, "*******************", 20},
     };
     for (const Row& r : rows) {
         std::string s(static_cast<std::size_t>(r.w), '?');
-        rec::edit_i(r.v, r.w, s.data());
+        EXPECT_EQ(rec::edit_i(r.v, r.w, s.data()), r.need) << r.v << " I" << r.w;
         EXPECT_EQ(s, r.field) << r.v << " I" << r.w;
     }
 }

@@ -162,6 +162,10 @@ TEST(VexlornEnd, InputOutsideTheTablesStopsWithOneClearMessage) {
          " *** PARAMETER ZONESI         -1 OUTSIDE 0 TO 9001 IN TRANSIT.MAS, LINE      44"},
         {"TRANSIT.MAS", "", "CBDZONE                      0\r\n",
          " *** PARAMETER CBDZONE          0 OUTSIDE 1 TO 9001 IN TRANSIT.MAS, LINE      44"},
+        // A CBD without its node: every zone's backtracking test would
+        // measure from 0,0.
+        {"TRANSIT.MAS", "", "CBDZONE                      8\r\n",
+         " *** PARAMETER CBDZONE          8 OUTSIDE THE NODES OF nodes.dat IN TRANSIT.MAS, LINE      44"},
         {"TRANSIT.MAS", "", "MAXMODE                      71\r\n",
          " *** PARAMETER MAXMODE         71 OUTSIDE 0 TO 70 IN TRANSIT.MAS, LINE      44"},
         {"TRANSIT.MAS", "", "UNITS                        0\r\n",
@@ -175,11 +179,12 @@ TEST(VexlornEnd, InputOutsideTheTablesStopsWithOneClearMessage) {
         {"nodes.dat", "     1     10.00", "    -1     10.00",
          " *** NODE NUMBER         -1 OUTSIDE 1 TO 120001 IN nodes.dat, LINE       1"},
         {"lines.lin", "MODE=5", "MODE=22",
-         " *** MODE OF TRANSIT LINE BUS         22 OUTSIDE 1 TO MAXMODE IN lines.lin"},
+         " *** MODE OF TRANSIT LINE BUS         22 OUTSIDE 1 TO MAXMODE IN lines.lin, LINE       3"},
         {"lines.lin", "MODE=5", "MODE=0",
-         " *** MODE OF TRANSIT LINE BUS          0 OUTSIDE 1 TO MAXMODE IN lines.lin"},
-        {"lines.lin", "N=104", "N=104, 120002",
-         " *** NODE NUMBER OF TRANSIT LINE BUS     120002 OUTSIDE 1 TO 120001 IN lines.lin"},
+         " *** MODE OF TRANSIT LINE BUS          0 OUTSIDE 1 TO MAXMODE IN lines.lin, LINE       3"},
+        // The line of the node itself, not of its group's LINE or of N=.
+        {"lines.lin", "N=101, 102, 103", "N=101, 102,\r\n 120002, 103",
+         " *** NODE NUMBER OF TRANSIT LINE RED     120002 OUTSIDE 1 TO 120001 IN lines.lin, LINE       3"},
         {"stations.dat", "   6   106", "1001   106",
          " *** STATION NUMBER       1001 OUTSIDE 1 TO 1000 IN stations.dat, LINE       6"},
         {"stations.dat", "   6   106", "  -6   106",
@@ -192,6 +197,9 @@ TEST(VexlornEnd, InputOutsideTheTablesStopsWithOneClearMessage) {
         // for its own and get no connector.
         {"stations.dat", "   5   105     6", "   5   105    12",
          " *** ZONE OF STATION 5         12 OUTSIDE THE 11 ZONES OF skim.bin IN stations.dat, LINE       5"},
+        // A used station without its node would stand at 0,0.
+        {"nodes.dat", "   105", "   107",
+         " *** NODE OF STATION 5        105 OUTSIDE THE NODES OF nodes.dat IN stations.dat, LINE       5"},
         {"del.dat", "    5", " 9002", " *** ZONE NUMBER       9002 OUTSIDE 1 TO 9001 IN del.dat, LINE       1"},
         {"ovr.dat", "       6   103", "       0   103",
          " *** ZONE NUMBER          0 OUTSIDE 1 TO 9001 IN ovr.dat, LINE       7"},
@@ -236,7 +244,7 @@ TEST(VexlornEnd, MoreThan500RemovalsAndMoreThan1000LinesWithService) {
         const vxtest::Result r = d.run("AM");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(last_lines(d.read("report.txt"), 2),
-                  crlf({" *** COUNT OF LINES WITH SERVICE       1001 OUTSIDE 1 TO 1000 IN lines.lin",
+                  crlf({" *** COUNT OF LINES WITH SERVICE       1001 OUTSIDE 1 TO 1000 IN lines.lin, LINE    1001",
                         " Abnormal VEXLORN STOP"}));
     }
 }
@@ -332,7 +340,7 @@ TEST(VexlornEnd, SkimFileBeyondTheReaderStopsWithOneClearMessage) {
     std::vector<std::int16_t> long_record(1202, 0);
     long_record[0] = 1201;
     const std::pair<std::string, const char*> cases[] = {
-        {with(9002, {}), " *** ZONE COUNT OF SKIM FILE       9002 OUTSIDE 1 TO 9001 IN skim.bin"},
+        {with(9002, {}), " *** ZONE COUNT OF SKIM FILE       9002 OUTSIDE 1 TO 9001 IN skim.bin, RECORD       1"},
         {with(11, {1, 1}), " *** WORD COUNT OF SKIM RECORD          1 OUTSIDE 2 TO 1200 IN skim.bin, RECORD       2"},
         {with(11, long_record), " *** WORD COUNT OF SKIM RECORD       1201 OUTSIDE 2 TO 1200 IN skim.bin, RECORD       2"},
         {with(11, {4, 1, 2, vxtest::column_word(12), vxtest::low_word(5)}),
