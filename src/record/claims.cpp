@@ -222,11 +222,7 @@ void hold(Claimed& c) {
     const std::string real = platform::resolve_case(c.use.name);
     struct stat sb;
     int fd = -1;
-    if (c.id.exists) {
-        if (!c.id.regular() || holder(c.id) != nullptr) return;
-        fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0 && c.use.writes) fd = ::open(real.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-    } else if (c.use.writes) {
+    if (c.use.writes && !c.id.exists) {
         // Made as its own open would make it.
         fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         // A symbolic link to a file not there yet: the open makes that file.
@@ -237,10 +233,17 @@ void hold(Claimed& c) {
                 c.made = made;
                 std::free(made);
             }
-            if (::fstat(fd, &sb) == 0) c.id = identity(sb);
         }
     }
-    if (fd >= 0) lock(c, fd);
+    // A file that is there, or that another run made meanwhile.
+    if (fd < 0) {
+        if (::stat(real.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || holder(identity(sb)) != nullptr) return;
+        fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0 && c.use.writes) fd = ::open(real.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return;
+    }
+    if (::fstat(fd, &sb) == 0) c.id = identity(sb);
+    lock(c, fd);
 }
 
 }  // namespace
