@@ -191,19 +191,17 @@ const Claimed* holder(const Identity& id) {
 // Takes the lock of `c` through `fd`, which it keeps: an output's exclusive,
 // an input's shared.  Another run's lock, or a file that another run held
 // and removed meanwhile, stops the run.  A file system without locks lets
-// the run go on.
+// the run go on, the file kept open all the same.
 void lock(Claimed& c, int fd) {
+    const bool taken = ::flock(fd, (c.use.writes ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
     bool written = true;  // another run writes the file, or reads it
-    if (::flock(fd, (c.use.writes ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
+    if (taken || errno != EWOULDBLOCK) {
         struct stat sb;
-        if (::fstat(fd, &sb) != 0 || sb.st_nlink > 0) {
+        if (!taken || ::fstat(fd, &sb) != 0 || sb.st_nlink > 0) {
             if (c.hold >= 0) ::close(c.hold);
             c.hold = fd;
             return;
         }
-    } else if (errno != EWOULDBLOCK) {
-        ::close(fd);
-        return;
     } else {
         // Readers only, when a shared lock can still be had.
         written = !c.use.writes || ::flock(fd, LOCK_SH | LOCK_NB) != 0;
