@@ -33,7 +33,8 @@ enum class Form : std::uint8_t { Text, Blocked, Stream };
 enum class Ask : std::uint8_t { Full, EndOnly, Nothing };
 // Keep: the old contents stay until the first records written are written out
 // of the channel's buffer, which cuts the file after them.  Empty: the file
-// is emptied as it is opened.
+// is emptied before the first statement on it, its rewind or its close (a
+// run refused before then leaves it as it was).
 enum class Start : std::uint8_t { Keep, Empty };
 
 // Failure numbers of the record layer.

@@ -41,6 +41,18 @@ int open_failed(int number, Ask ask, int channel, const std::string& path, std::
     unhandled_at(std::move(f));
 }
 
+// A file opened to start empty that no statement has used yet: emptied now.
+bool empty_if_pending(Chan& c) {
+    if (!c.empty_pending) return true;
+    c.empty_pending = false;
+    c.touched = true;
+    return ::ftruncate(c.fd, 0) == 0;
+}
+
+void empty_or_fail(Chan& c) {
+    if (!empty_if_pending(c)) unhandled(failure::write_failed, c.number, c.path);
+}
+
 }  // namespace
 
 Chan* detail::find_chan(int channel) {
@@ -49,7 +61,8 @@ Chan* detail::find_chan(int channel) {
 }
 
 void detail::close_chan(Chan& c, bool report) {
-    bool ok = flush_chan(c);
+    bool ok = empty_if_pending(c);
+    ok = flush_chan(c) && ok;
     if (c.own_fd && c.fd >= 0) ::close(c.fd);
     c.fd = -1;
     if (!ok && report) unhandled(failure::write_failed, c.number, c.path);
@@ -58,7 +71,10 @@ void detail::close_chan(Chan& c, bool report) {
 // The channel for a statement: an unopened channel opens "fort.N".
 Chan& detail::use(int channel) {
     if (channel == CONSOLE) return st().console_out;
-    if (Chan* c = find_chan(channel)) return *c;
+    if (Chan* c = find_chan(channel)) {
+        empty_or_fail(*c);
+        return *c;
+    }
     open(channel, "fort." + std::to_string(channel), Way::OpenOrCreate, Form::Text, Ask::Nothing);
     return *find_chan(channel);
 }
@@ -97,11 +113,12 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
 
     int flags = O_RDWR;
     struct stat sb;
-    int fd = -1;
     // Whether this open made the file: only such a file may a stop that
-    // leaves every file as it was remove again.
-    bool creates = false;
-    if (way == Way::OpenOrCreate) {
+    // leaves every file as it was remove again.  A file that the check of
+    // the run's files made for this output is opened as it was made.
+    int fd = claims::made_for(real, c->created);
+    bool creates = fd >= 0;
+    if (fd < 0 && way == Way::OpenOrCreate) {
         flags |= O_CREAT;
         fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         creates = fd >= 0;
@@ -128,7 +145,7 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
         ::close(fd);
         return open_failed(conv.access_denied, ask, channel, c->path, blank_name_place(channel, name));
     }
-    if (creates) {
+    if (creates && c->created.empty()) {
         if (char* made = ::realpath(real.c_str(), nullptr)) {
             c->created = made;
             std::free(made);
@@ -137,9 +154,15 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
     c->fd = fd;
     Chan& ch = *c;
     s.chans[channel] = std::move(c);
-    // Held before anything is emptied; a run refused here closes the channel.
-    claims::opened(fd);
-    if (start_as == Start::Empty) {
+    // Checked as the file it is and held before anything is emptied; a run
+    // refused here closes the channel.
+    claims::opened(fd, name);
+    // A regular file that can be written is emptied before its first
+    // statement: a run refused before then leaves it as it was.
+    if (start_as == Start::Empty && ::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) &&
+        (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY) {
+        ch.empty_pending = true;
+    } else if (start_as == Start::Empty) {
         if (::ftruncate(fd, 0) != 0) {
             const std::string path = ch.path;
             ::close(fd);
@@ -235,12 +258,8 @@ void discard_untouched() {
         }
         c.wbuf.clear();
         c.ends.clear();
-        // A file this run made, holds and left empty; one that another run
-        // opened meanwhile is that run's.
-        struct stat mine, there;
-        if (!c.created.empty() && claims::held(c.fd) && ::fstat(c.fd, &mine) == 0 && mine.st_size == 0 &&
-            ::stat(c.created.c_str(), &there) == 0 && there.st_dev == mine.st_dev && there.st_ino == mine.st_ino)
-            ::unlink(c.created.c_str());
+        c.empty_pending = false;
+        if (!c.created.empty()) claims::unmake(c.fd, c.created);
         close_chan(c, false);
         it = chans.erase(it);
     }
@@ -249,6 +268,7 @@ void discard_untouched() {
 void rewind(int channel) {
     Chan* c = find_chan(channel);
     if (c == nullptr) return;
+    empty_or_fail(*c);
     flush_or_fail(*c);
     drop_read_buffer(*c);
     ::lseek(c->fd, 0, SEEK_SET);

@@ -41,6 +41,7 @@ struct Chan {
     std::vector<std::size_t> ends;  // where each record in wbuf ends (after its line end)
     bool cut_pending = true;  // the next records written out cut the file after them
     bool touched = false;     // the run has changed the file: emptied it or written to it
+    bool empty_pending = false;  // opened to start empty: emptied before its first statement
     std::string created;      // the file the open created, through any link; empty: it existed
     bool blocked_started = false;
     std::int64_t records = 0;  // records begun on a blocked file since the open or the last rewind

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,15 +24,18 @@ namespace {
 // file whose directory is missing too stands alone, as a full path).
 struct Identity {
     bool exists = false;
-    bool regular = false;
+    mode_t kind = 0;  // the type bits of an existing file
     dev_t dev = 0;
     ino_t ino = 0;
     std::string absent;
 
+    bool regular() const { return S_ISREG(kind); }
     bool operator==(const Identity& o) const {
         return exists == o.exists && dev == o.dev && ino == o.ino && absent == o.absent;
     }
 };
+
+Identity identity(const struct stat& sb) { return {true, sb.st_mode & S_IFMT, sb.st_dev, sb.st_ino, {}}; }
 
 std::string folded(std::string s) {
     for (char& ch : s) ch = lower(ch);
@@ -48,7 +52,7 @@ Identity identity_of(std::string name) {
     for (int depth = 0; depth < MAX_LINKS; ++depth) {
         const std::string real = platform::resolve_case(name);
         struct stat sb;
-        if (::stat(real.c_str(), &sb) == 0) return {true, S_ISREG(sb.st_mode), sb.st_dev, sb.st_ino, {}};
+        if (::stat(real.c_str(), &sb) == 0) return identity(sb);
         // A symbolic link to a file not there yet: writing it creates the
         // file it points to.
         if (::lstat(real.c_str(), &sb) == 0 && S_ISLNK(sb.st_mode)) {
@@ -71,7 +75,7 @@ Identity identity_of(std::string name) {
         }
         return id;
     }
-    return {false, false, 0, 0, folded(platform::full_path(name))};
+    return {false, 0, 0, 0, folded(platform::full_path(name))};
 }
 
 struct Claimed {
@@ -80,6 +84,8 @@ struct Claimed {
     std::string named_on;  // a blank name: where it was named
     Identity id;
     int hold = -1;       // the descriptor that holds its lock
+    std::string made;    // the file the check made for the output; empty: it was there
+    bool given = false;  // a channel has opened the file made for it
 };
 
 std::vector<Claimed>& claimed() {
@@ -119,7 +125,7 @@ std::string given_as(const Claimed& c) {
 // or a pipe (/dev/null, say) takes any number of outputs.
 bool clash(const Claimed& a, const Claimed& b) {
     if (!a.known || !b.known || !(a.use.writes || b.use.writes) || !(a.id == b.id)) return false;
-    if (a.id.exists && !a.id.regular) return false;
+    if (a.id.exists && !a.id.regular()) return false;
     if (a.use.writes && !b.use.writes && !a.use.may_be.empty() && a.use.may_be == b.use.what) return false;
     if (b.use.writes && !a.use.writes && !b.use.may_be.empty() && b.use.may_be == a.use.what) return false;
     return true;
@@ -145,6 +151,13 @@ std::string this_file(const Claimed& c) {
 
 void check(std::size_t k) {
     auto& all = claimed();
+    const Claimed& c = all[k];
+    // What the run reads back is what it wrote only in a regular file; a
+    // directory fails its own open.
+    const mode_t kind = c.id.kind;
+    if (c.known && c.use.writes && c.use.reread && c.id.exists && !c.id.regular() && !S_ISDIR(kind))
+        refuse(this_file(c) + (S_ISFIFO(kind) ? " a pipe" : S_ISSOCK(kind) ? " a socket" : " a device") +
+               ", not a regular file: the run writes it and reads it back.");
     for (std::size_t j = 0; j < all.size(); ++j) {
         if (j == k || !clash(all[k], all[j])) continue;
         // The output is reported; of two outputs, the one a control file
@@ -162,37 +175,73 @@ void check(std::size_t k) {
     }
 }
 
-[[noreturn]] void refuse_held(const Claimed& c) {
-    refuse(this_file(c) + " being written by another run.");
+// Whether `c` holds the file `id`.
+bool holds(const Claimed& c, const Identity& id) {
+    struct stat sb;
+    return c.hold >= 0 && ::fstat(c.hold, &sb) == 0 && sb.st_dev == id.dev && sb.st_ino == id.ino;
 }
 
-// Takes the lock of an output through `fd`, which it keeps; false when
-// another run holds it, or held it and removed the file meanwhile.  A file
-// system without locks lets the run go on.
-bool lock(Claimed& c, int fd) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+// The claim that holds the file `id` already, if any.
+const Claimed* holder(const Identity& id) {
+    for (const Claimed& c : claimed())
+        if (holds(c, id)) return &c;
+    return nullptr;
+}
+
+// Takes the lock of `c` through `fd`, which it keeps: an output's exclusive,
+// an input's shared.  Another run's lock, or a file that another run held
+// and removed meanwhile, stops the run.  A file system without locks lets
+// the run go on, the file kept open all the same.
+void lock(Claimed& c, int fd) {
+    const bool taken = ::flock(fd, (c.use.writes ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
+    bool written = true;  // another run writes the file, or reads it
+    if (taken || errno != EWOULDBLOCK) {
         struct stat sb;
-        if (::fstat(fd, &sb) == 0 && sb.st_nlink == 0) {
-            ::close(fd);
-            return false;
+        if (!taken || ::fstat(fd, &sb) != 0 || sb.st_nlink > 0) {
+            if (c.hold >= 0) ::close(c.hold);
+            c.hold = fd;
+            return;
         }
-        c.hold = fd;
-        return true;
+    } else {
+        // Readers only, when a shared lock can still be had.
+        written = !c.use.writes || ::flock(fd, LOCK_SH | LOCK_NB) != 0;
     }
-    const bool held = errno == EWOULDBLOCK;
     ::close(fd);
-    return !held;
+    refuse(this_file(c) + (written ? " being written by another run." : " being read by another run."));
 }
 
-// Holds an output that exists; a regular file only (a device or a pipe is
-// no file that a run could spoil).
+// Holds a file whose name is known: an output is opened, made where it is
+// not there yet, and an input that is there is opened for reading; a
+// regular file only (a device or a pipe is no file that a run could spoil),
+// and one that the run holds already under another name stays so.  A file
+// that cannot be opened is left to its own open, which reports why.
 void hold(Claimed& c) {
-    if (!c.use.writes || !c.id.exists || !c.id.regular || c.hold >= 0) return;
+    if (!c.known || c.hold >= 0) return;
     const std::string real = platform::resolve_case(c.use.name);
-    int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) fd = ::open(real.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return;  // its own open reports why
-    if (!lock(c, fd)) refuse_held(c);
+    struct stat sb;
+    int fd = -1;
+    if (c.use.writes && !c.id.exists) {
+        // Made as its own open would make it.
+        fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // A symbolic link to a file not there yet: the open makes that file.
+        if (fd < 0 && errno == EEXIST && ::stat(real.c_str(), &sb) != 0)
+            fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (char* made = ::realpath(real.c_str(), nullptr)) {
+                c.made = made;
+                std::free(made);
+            }
+        }
+    }
+    // A file that is there, or that another run made meanwhile.
+    if (fd < 0) {
+        if (::stat(real.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || holder(identity(sb)) != nullptr) return;
+        fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0 && c.use.writes) fd = ::open(real.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return;
+    }
+    if (::fstat(fd, &sb) == 0) c.id = identity(sb);
+    lock(c, fd);
 }
 
 }  // namespace
@@ -212,7 +261,12 @@ void claim_files(std::span<const FileUse> uses, Refusal refuse) {
         all.push_back(std::move(c));
     }
     for (std::size_t k = first; k < all.size(); ++k) check(k);
-    for (std::size_t k = first; k < all.size(); ++k) hold(all[k]);
+    // The outputs first: an input that is also an output (one read whole
+    // before it is written) is then held by the output's lock.
+    for (std::size_t k = first; k < all.size(); ++k)
+        if (all[k].use.writes) hold(all[k]);
+    for (std::size_t k = first; k < all.size(); ++k)
+        if (!all[k].use.writes) hold(all[k]);
 }
 
 namespace claims {
@@ -232,34 +286,58 @@ void named(int channel, const std::string& name, bool on_console) {
     }
 }
 
-void opened(int fd) {
+int made_for(const std::string& real, std::string& made) {
     struct stat sb;
-    bool looked = false;
+    if (::stat(real.c_str(), &sb) != 0) return -1;
     for (Claimed& c : claimed()) {
-        if (!c.use.writes || !c.known || c.id.exists) continue;
-        if (!looked && ::fstat(fd, &sb) != 0) return;
-        looked = true;
-        const Identity now = identity_of(c.use.name);
-        if (!now.exists || now.dev != sb.st_dev || now.ino != sb.st_ino) continue;
-        c.id = now;
-        if (!now.regular) return;
-        const int dup = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (dup >= 0 && !lock(c, dup)) refuse_held(c);
-        return;
+        if (c.made.empty() || c.given || !holds(c, identity(sb))) continue;
+        const int fd = ::fcntl(c.hold, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) return -1;
+        c.given = true;
+        made = c.made;
+        return fd;
     }
+    return -1;
+}
+
+void opened(int fd, const std::string& name) {
+    auto& all = claimed();
+    struct stat sb;
+    if (all.empty() || ::fstat(fd, &sb) != 0) return;
+    const Identity now = identity(sb);
+    // The use the open serves: an output rather than an input of one name.
+    Claimed* use = nullptr;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        Claimed& c = all[k];
+        if (!c.known || c.use.name != name) continue;
+        c.id = now;
+        check(k);
+        if (use == nullptr || (c.use.writes && !use->use.writes)) use = &c;
+    }
+    if (use == nullptr || !now.regular() || holder(now) != nullptr) return;
+    const int dup = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (dup >= 0) lock(*use, dup);
 }
 
 bool held(int fd) {
     struct stat sb;
-    if (::fstat(fd, &sb) != 0) return false;
-    for (const Claimed& c : claimed())
-        if (c.hold >= 0 && c.id.exists && c.id.dev == sb.st_dev && c.id.ino == sb.st_ino) return true;
-    return false;
+    return ::fstat(fd, &sb) == 0 && holder(identity(sb)) != nullptr;
+}
+
+void unmake(int fd, const std::string& path) {
+    struct stat mine, there;
+    if (held(fd) && ::fstat(fd, &mine) == 0 && mine.st_size == 0 && ::stat(path.c_str(), &there) == 0 &&
+        there.st_dev == mine.st_dev && there.st_ino == mine.st_ino)
+        ::unlink(path.c_str());
 }
 
 void release() {
-    for (Claimed& c : claimed())
-        if (c.hold >= 0) ::close(c.hold);
+    for (Claimed& c : claimed()) {
+        if (c.hold < 0) continue;
+        // The run stopped before it opened the output.
+        if (!c.made.empty() && !c.given) unmake(c.hold, c.made);
+        ::close(c.hold);
+    }
     claimed().clear();
     refusal() = nullptr;
 }

@@ -9,16 +9,20 @@
 //
 // - no output may be an input of the run or another output: the same file on
 //   disk counts, whatever the spelling (another letter case, a symbolic or a
-//   hard link);
-// - every output is held with an exclusive advisory lock to the end of the
-//   run, taken without waiting and before the file is emptied: one that
-//   another run holds is not touched.
+//   hard link), and when an output is opened, the file opened is compared
+//   again, so that no path form (/proc/self/fd/N, say) puts it on an input;
+// - every output is opened (made where it is not there yet, never emptied)
+//   and held with an exclusive advisory lock to the end of the run, and every
+//   input with a shared one, all taken without waiting and before any output
+//   is emptied: a file that another run writes is neither read nor written,
+//   and one that another run reads is not written;
+// - an output that the run writes and reads back must be a regular file.
 //
-// Either fault ends the run through the program's own stop for it, handed
-// over with the files, before any output of the run has been written out:
-// the lines already written to an output that still holds its old contents
-// are dropped, and one that the run created is removed again, so every file
-// is as it was.
+// A fault ends the run through the program's own stop for it, handed over
+// with the files, before any output of the run has been written out: the
+// lines already written to an output that still holds its old contents are
+// dropped, and one that the run made is removed again, so every file is as
+// it was.
 #pragma once
 
 #include <span>
@@ -45,27 +49,37 @@ struct FileUse {
     // An output that may be the input of this `what`: one the run reads whole
     // before it writes the output.
     std::string may_be;
+    // An output that the run reads back once written: a regular file only.
+    bool reread = false;
 };
 
 // The program's stop for a file the run must not write: it reports the
 // message and ends the run.
 using Refusal = void (*)(std::string_view message);
 
-// Checks the files of a run and holds its outputs, as above.  A second call
-// adds its files to those already claimed.
+// Checks the files of a run and holds them, as above.  A second call adds
+// its files to those already claimed.
 void claim_files(std::span<const FileUse> uses, Refusal refuse);
 
 namespace claims {
 // For the record layer itself.
 // A blank name of a claimed channel, named now on the command line or on
-// the console: checked like the others.
+// the console: checked and held like the others.
 void named(int channel, const std::string& name, bool on_console);
-// A file just opened: an output claimed while it did not exist yet is held
-// from now on, before it is emptied.
-void opened(int fd);
+// The file the check made for an output, opened by name as `real`: a new
+// descriptor on it, and the file's full path in `made`; -1 for any other.
+int made_for(const std::string& real, std::string& made);
+// A file just opened under `name`, before it is emptied: checked again as
+// the file it is, and held from now on.
+void opened(int fd, const std::string& name);
 // Whether the run holds the file open on `fd`.
 bool held(int fd);
-// Ends every hold; the end of a run.
+// Removes `path`, a file the run made, when it is still the empty file that
+// the run holds open on `fd`; one that another run opened meanwhile is that
+// run's.
+void unmake(int fd, const std::string& path);
+// Ends every hold, and removes the files made for outputs that no channel
+// opened; the end of a run.
 void release();
 // A name the run cannot use as given (one longer than it keeps): stops the
 // run through the program's stop for a file it must not write.

@@ -247,22 +247,27 @@ void claim_files(Run& r) {
         uses.push_back({name, writes, std::string(rec::trim_right(file_keys()[slot])), where, channel, ""});
     };
     keyed(VEXLORNRPT, true, CH_RPT);
-    // The files of a period once the argument names one; a wrong argument
-    // ends the run before they are opened.
-    if (period != 0) keyed(RHSKIMS + period - 1, false, CH_SKIM);
+    // The files of the period the argument names.  A wrong argument ends the
+    // run once the report is open: the report is checked against the inputs
+    // of both periods, which are never opened.
+    const auto period_input = [&](int am_slot, int channel) {
+        if (period != 0) return keyed(am_slot + period - 1, false, channel);
+        keyed(am_slot, false, 0);
+        keyed(am_slot + 1, false, 0);
+    };
+    period_input(RHSKIMS, CH_SKIM);
     keyed(NODESFILE, false, CH_NODES);
     keyed(STATDATAFILE, false, CH_STAT);
-    if (period != 0) {
-        keyed(XTRAAUTOFILEAM + period - 1, false, CH_OVR);
-        keyed(AUTODELFILEAM + period - 1, false, CH_DEL);
-    }
+    period_input(XTRAAUTOFILEAM, CH_OVR);
+    period_input(AUTODELFILEAM, CH_DEL);
     keyed(TRANSITLINEFILE, false, CH_LINE);
     if (period != 0) {
         keyed(AUTOAM + period - 1, true, CH_AUTO);
         keyed(AUTODATAM + period - 1, true, CH_AUTODAT);
         keyed(ACONLISTAM + period - 1, true, CH_ACON);
     }
-    uses.push_back({"dummy.lin", true, "scratch file", "", CH_DUMMY, ""});
+    // Written, then read back as the line file's groups.
+    uses.push_back({"dummy.lin", true, "scratch file", "", CH_DUMMY, "", true});
     rec::claim_files(uses, &refuse_file);
 }
 

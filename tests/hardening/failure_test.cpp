@@ -159,7 +159,11 @@ TEST(DiskFills, DevFullNamedAsAnOutput) {
          "run-time failure 38: failure while writing, channel 22, file DIR/tasroute_B25.prn\r\n"},
         {QUADRIX, "nodevols.rpt", 166, "", "run-time failure 38: failure while writing, channel 32, file DIR/nodevols.rpt\r\n"},
         {VEXLORN_AM, "autoam.con", 166, "", "run-time failure 38: failure while writing, channel 21, file DIR/autoam.con\r\n"},
-        {VEXLORN_MD, "dummy.lin", 166, "", "run-time failure 38: failure while writing, channel 18, file DIR/dummy.lin\r\n"},
+        // Read back once written: no device may stand for it.
+        {VEXLORN_MD, "dummy.lin", 1,
+         "*** The scratch file dummy.lin is a device, not a regular file: the run writes it and reads it back.\r\n"
+         "Abnormal VEXLORN STOP\r\n",
+         ""},
     };
     for (const Case& c : cases) {
         Sandbox s;

@@ -106,6 +106,9 @@ TEST(Inputs, AnOutputThatIsAnInputStopsTheRun) {
         std::string message;  // the end of standard output, or the whole error stream of QUADRIX
     };
     const std::string vx_stop = "Abnormal VEXLORN STOP\r\n";
+    const Program vexlorn_pm{"vexlorn PM", "vexlorn", "PM"};
+    // Descriptors 3 to 9 closed: the run's own take those numbers.
+    const Program vexlorn_am_fds{"vexlorn AM", "vexlorn", "AM 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-"};
     const Slip slips[] = {
         {VEXLORN_AM, "TRANSIT.MAS", "AUTOAM                       autoam.con", "AUTOAM                       stations.dat", 1,
          "*** AUTOAM in TRANSIT.MAS, line 11, names stations.dat, which is read as STATDATAFILE (TRANSIT.MAS, line 6): "
@@ -113,6 +116,17 @@ TEST(Inputs, AnOutputThatIsAnInputStopsTheRun) {
         {VEXLORN_MD, "TRANSIT.MAS", "TRANSITLINEFILE              transit.lin", "TRANSITLINEFILE              DUMMY.LIN", 1,
          "*** The scratch file dummy.lin is DUMMY.LIN, read as TRANSITLINEFILE (TRANSIT.MAS, line 14): an output of "
          "the run cannot be one of its inputs.\r\n" + vx_stop},
+        // The name is another file at the check than at the open: descriptor
+        // 8 is the run's hold on rhskims.bin (after 0 to 2, four outputs and
+        // TRANSIT.MAS).
+        {vexlorn_am_fds, "TRANSIT.MAS", "AUTODATAM                    autodatam.con",
+         "AUTODATAM                    /dev/fd/8", 1,
+         "*** AUTODATAM in TRANSIT.MAS, line 15, names /dev/fd/8, which is rhskims.bin, read as RHSKIMS (TRANSIT.MAS, "
+         "line 3): an output of the run cannot be one of its inputs.\r\n" + vx_stop},
+        // A wrong period: the report is checked against both periods' inputs.
+        {vexlorn_pm, "TRANSIT.MAS", "VEXLORNRPT                   vexlorn.rpt", "VEXLORNRPT                   fhskims.bin", 1,
+         "*** VEXLORNRPT in TRANSIT.MAS, line 13, names fhskims.bin, which is read as FHSKIMS (TRANSIT.MAS, line 4): "
+         "an output of the run cannot be one of its inputs.\r\n" + vx_stop},
         {PIVANE, "TRANSIT.MAS", "FLEGOUTAM                    pvwalkam.con", "FLEGOUTAM                    walkmd.leg", 17,
          "FLEGOUTAM in Transit.Mas, line 47, names walkmd.leg, which is read as FLEGINMD (Transit.Mas, line 46): an "
          "output of the run cannot be one of its inputs.\r\n" + ABNORMAL},
@@ -150,36 +164,85 @@ TEST(Inputs, AnOutputThatIsAnInputStopsTheRun) {
     }
 }
 
-// Two runs at once in one working directory: the one that finds a file it
-// writes held by the other stops before it changes anything.  The first run
-// is held at the console's prompt for a missing file name, its run report
-// open.
-TEST(Inputs, TwoRunsAtOnceDoNotShareAnOutput) {
-    Sandbox s;
+// A second run in the working directory while a first `vexlorn AM` waits at
+// the console's prompt for a file name that TRANSIT.MAS leaves out (keys
+// `absent`), its files held; then the first run goes on and must end well.
+// The script fails (97) where the second run changed `kept`.
+Result while_vexlorn_waits(const Sandbox& s, std::initializer_list<std::string> absent, const Program& second,
+                           const std::string& kept) {
     std::string mas = s.file("TRANSIT.MAS");
-    for (const std::string key : {"AUTOAM ", "AUTODATAM "}) {
-        const auto at = mas.find("\n" + key);
+    for (const std::string& key : absent) {
+        const auto at = mas.find("\n" + key + " ");
         mas.erase(at + 1, mas.find('\n', at + 1) - at);
     }
     s.put("TRANSIT.MAS", mas);
-    s.put("vexlorn.rpt", "an earlier report\r\n");
     const std::string bin = std::string(TT_BIN_DIR) + "/vexlorn";
-    const Result r = s.run_script(VEXLORN_MD,
-                                  "mkfifo answer && exec 3<> answer || exit 98\n"
-                                  "'" + bin + "' AM < answer > first.out 2>&1 & first=$!\n"
-                                  "for i in $(seq 300); do grep -q 'UNIT' first.out && break; sleep 0.1; done\n"
-                                  "cp vexlorn.rpt held.rpt\n"
-                                  "eval \"$RUN\"; second=$?\n"
-                                  "cmp -s vexlorn.rpt held.rpt || exit 97\n"
-                                  "echo autodatam.con >&3; wait $first; first=$?\n"
-                                  "[ $first = 0 ] || exit 96\n"
-                                  "exit $second");
+    return s.run_script(second,
+                        "mkfifo answer && exec 3<> answer || exit 98\n"
+                        "'" + bin + "' AM < answer > first.out 2>&1 & first=$!\n"
+                        "for i in $(seq 300); do grep -q 'UNIT' first.out && break; sleep 0.1; done\n"
+                        "cp '" + kept + "' kept.copy\n"
+                        "eval \"$RUN\"; second=$?\n"
+                        "cmp -s '" + kept + "' kept.copy || exit 97\n"
+                        "echo autodatam.con >&3; wait $first; first=$?\n"
+                        "[ $first = 0 ] || exit 96\n"
+                        "exit $second");
+}
+
+// Two runs at once in one working directory: the one that finds a file it
+// writes held by the other, or a file it reads held by a writer, or a file
+// it writes held by a reader, stops before it changes anything.
+TEST(Inputs, TwoRunsAtOnceDoNotShareAnOutput) {
+    struct Second {
+        const Program& prog;
+        std::string file, from, to;  // its control file's change
+        std::string kept;            // the file it must leave as it was
+        int status;
+        std::string message;  // the end of standard output, or QUADRIX's error stream
+    };
+    const Second seconds[] = {
+        {VEXLORN_MD, "", "", "", "vexlorn.rpt", 1,
+         "*** VEXLORNRPT in TRANSIT.MAS, line 12, names vexlorn.rpt, which is being written by another run.\r\n"
+         "Abnormal VEXLORN STOP\r\n"},
+        {PIVANE, "TRANSIT.MAS", "FLEGOUTAM                    pvwalkam.con", "FLEGOUTAM                    stations.dat",
+         "stations.dat", 17,
+         "FLEGOUTAM in Transit.Mas, line 45, names stations.dat, which is being read by another run.\r\n" + ABNORMAL},
+        {QUADRIX, "quadrix.ctl", "'trnassign_pk.prn'", "'vexlorn.rpt'", "vexlorn.rpt", 1,
+         "QUADRIX: FILEI(1) in quadrix.ctl, line 3, names vexlorn.rpt, which is being written by another run.\r\n"},
+    };
+    for (const Second& k : seconds) {
+        Sandbox s;
+        if (!k.file.empty()) {
+            std::string text = s.file(k.file);
+            const auto at = text.find(k.from);
+            ASSERT_NE(at, std::string::npos) << k.from;
+            s.put(k.file, text.replace(at, k.from.size(), k.to));
+        }
+        s.put("vexlorn.rpt", "an earlier report\r\n");
+        const Result r = while_vexlorn_waits(s, {"AUTOAM", "AUTODATAM"}, k.prog, k.kept);
+        EXPECT_EQ(r.status, k.status) << k.prog.name << "\n" << r.out << r.err << s.file("first.out");
+        const std::string& shown = std::string_view(k.prog.exe) == "quadrix" ? r.err : r.out;
+        EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), k.message.size())), k.message) << k.prog.name;
+        EXPECT_NE(s.file("vexlorn.rpt").find("RUNNING AM PERIOD"), std::string::npos) << k.prog.name;
+        EXPECT_TRUE(s.has("AM")) << k.prog.name;  // the first run's AUTOAM, named by its argument
+    }
+}
+
+// The run refused for a file that another run holds changes nothing, also
+// where its outputs are older files: `vexlorn MD` next to a `vexlorn AM` that
+// holds dummy.lin, both naming their report on the command line.
+TEST(Inputs, ARefusedRunLeavesItsOldOutputs) {
+    Sandbox s;
+    std::map<std::string, std::string> old;
+    for (const std::string name : {"automd.con", "autodatmd.con", "aconmd.lst", "MD"}) {
+        old[name] = "an earlier run's " + name + "\r\n";
+        s.put(name, old[name]);
+    }
+    const Result r = while_vexlorn_waits(s, {"VEXLORNRPT", "AUTODATAM"}, VEXLORN_MD, "automd.con");
     EXPECT_EQ(r.status, 1) << r.out << r.err << s.file("first.out");
-    EXPECT_EQ(r.out,
-              "*** VEXLORNRPT in TRANSIT.MAS, line 12, names vexlorn.rpt, which is being written by another run.\r\n"
-              "Abnormal VEXLORN STOP\r\n");
-    EXPECT_NE(s.file("vexlorn.rpt").find("RUNNING AM PERIOD"), std::string::npos);
-    EXPECT_TRUE(s.has("AM"));  // the first run's AUTOAM, named by its argument
+    EXPECT_EQ(r.out, "*** The scratch file dummy.lin is being written by another run.\r\nAbnormal VEXLORN STOP\r\n");
+    for (const auto& [name, bytes] : old) EXPECT_EQ(s.file(name), bytes) << name;
+    EXPECT_NE(s.file("AM").find("RUNNING AM PERIOD"), std::string::npos);
 }
 
 }  // namespace

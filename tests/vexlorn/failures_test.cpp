@@ -139,9 +139,10 @@ TEST(VexlornEnd, BlankNamesLongerThanKeptStop) {
         const vxtest::Result r = d.run(c.args, c.input);
         EXPECT_EQ(r.status, 1) << c.message;
         EXPECT_TRUE(ends_with_fault(r.out, c.message)) << r.out;
-        EXPECT_EQ(last_lines(d.read(c.blank_report ? "AM" : "report.txt"), 2),
-                  c.message + "\r\n Abnormal VEXLORN STOP\r\n");
-        EXPECT_EQ(d.read("auto.con"), "") << c.message;
+        // A refusal leaves every file as it was: the report this run made is
+        // gone again, and no output was created.
+        EXPECT_FALSE(d.exists(c.blank_report ? "AM" : "report.txt")) << c.message;
+        EXPECT_FALSE(d.exists("auto.con")) << c.message;
     }
 }
 
