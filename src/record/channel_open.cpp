@@ -50,7 +50,7 @@ Chan* detail::find_chan(int channel) {
 
 void detail::close_chan(Chan& c, bool report) {
     bool ok = flush_chan(c);
-    if (c.own_fd && c.fd >= 0) ::close(c.fd);
+    if (c.own_fd && c.fd >= 0) close_fd(c);
     c.fd = -1;
     if (!ok && report) unhandled(failure::write_failed, c.number, c.path);
 }
@@ -111,7 +111,7 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
             creates = fd >= 0;
         }
     }
-    if (fd < 0) fd = ::open(real.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) fd = open_file(real, flags);
     if (fd < 0) {
         int err = errno;
         bool refused = err == EACCES || err == EPERM || err == EROFS;
@@ -135,12 +135,13 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
         }
     }
     c->fd = fd;
+    c->pipe = is_pipe(fd);
     Chan& ch = *c;
     s.chans[channel] = std::move(c);
     // Held before anything is emptied; a run refused here closes the channel.
     claims::opened(fd);
     if (start_as == Start::Empty) {
-        if (::ftruncate(fd, 0) != 0) {
+        if (!cut_back(fd, 0)) {
             const std::string path = ch.path;
             ::close(fd);
             s.chans.erase(channel);
@@ -177,8 +178,10 @@ int open_together(std::span<const Output> outputs, Ask ask, std::size_t* failed)
         status = open(outputs[i].channel, names[i], Way::Existing, Form::Text, Ask::Full);
         if (status == 0) {
             mine[i] = true;
-            // A file that could be opened for reading only.
-            if ((::fcntl(find_chan(outputs[i].channel)->fd, F_GETFL) & O_ACCMODE) == O_RDONLY)
+            // A file that could be opened for reading only (a pipe opens at
+            // its reading end until it is written).
+            const Chan& c = *find_chan(outputs[i].channel);
+            if (!c.pipe && (::fcntl(c.fd, F_GETFL) & O_ACCMODE) == O_RDONLY)
                 status = cannot_empty(i);
         } else if (status == missing && !names[i].empty()) {
             absent[i] = true;
