@@ -63,7 +63,7 @@ Chan* detail::find_chan(int channel) {
 void detail::close_chan(Chan& c, bool report) {
     bool ok = empty_if_pending(c);
     ok = flush_chan(c) && ok;
-    if (c.own_fd && c.fd >= 0) ::close(c.fd);
+    if (c.own_fd && c.fd >= 0) close_fd(c);
     c.fd = -1;
     if (!ok && report) unhandled(failure::write_failed, c.number, c.path);
 }
@@ -128,7 +128,7 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
             creates = fd >= 0;
         }
     }
-    if (fd < 0) fd = ::open(real.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) fd = open_file(real, flags);
     if (fd < 0) {
         int err = errno;
         bool refused = err == EACCES || err == EPERM || err == EROFS;
@@ -152,6 +152,7 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
         }
     }
     c->fd = fd;
+    c->pipe = is_pipe(fd);
     Chan& ch = *c;
     s.chans[channel] = std::move(c);
     // Checked as the file it is and held before anything is emptied; a run
@@ -163,7 +164,7 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
         (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY) {
         ch.empty_pending = true;
     } else if (start_as == Start::Empty) {
-        if (::ftruncate(fd, 0) != 0) {
+        if (!cut_back(fd, 0)) {
             const std::string path = ch.path;
             ::close(fd);
             s.chans.erase(channel);
@@ -200,8 +201,10 @@ int open_together(std::span<const Output> outputs, Ask ask, std::size_t* failed)
         status = open(outputs[i].channel, names[i], Way::Existing, Form::Text, Ask::Full);
         if (status == 0) {
             mine[i] = true;
-            // A file that could be opened for reading only.
-            if ((::fcntl(find_chan(outputs[i].channel)->fd, F_GETFL) & O_ACCMODE) == O_RDONLY)
+            // A file that could be opened for reading only (a pipe opens at
+            // its reading end until it is written).
+            const Chan& c = *find_chan(outputs[i].channel);
+            if (!c.pipe && (::fcntl(c.fd, F_GETFL) & O_ACCMODE) == O_RDONLY)
                 status = cannot_empty(i);
         } else if (status == missing && !names[i].empty()) {
             absent[i] = true;
@@ -221,9 +224,7 @@ int open_together(std::span<const Output> outputs, Ask ask, std::size_t* failed)
     // A device or a pipe has nothing to empty; its writes tell whether it
     // takes them.
     for (std::size_t i = 0; status == 0 && i < n; ++i) {
-        const int fd = find_chan(outputs[i].channel)->fd;
-        struct stat sb;
-        if (::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && ::ftruncate(fd, 0) != 0) status = cannot_empty(i);
+        if (!cut_back(find_chan(outputs[i].channel)->fd, 0)) status = cannot_empty(i);
         find_chan(outputs[i].channel)->touched = true;
     }
     if (status == 0) return 0;
@@ -232,7 +233,7 @@ int open_together(std::span<const Output> outputs, Ask ask, std::size_t* failed)
         if (!mine[i]) continue;
         Chan* c = find_chan(outputs[i].channel);
         if (!c->created.empty()) ::unlink(c->created.c_str());
-        ::close(c->fd);
+        close_fd(*c);
         s.chans.erase(outputs[i].channel);
     }
     if (failed != nullptr) *failed = at;

@@ -2,7 +2,12 @@
 // itself: its body, its end, and writing every channel out.
 #include "channel.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <exception>
 
 #include "channel_state.hpp"
@@ -24,6 +29,42 @@ std::uint32_t internal_fault(std::string_view what) noexcept {
     }
     return internal_fault_status;
 }
+
+// What the run makes of the process it starts in, undone at its end.
+class Process {
+public:
+    Process() {
+        // A standard descriptor closed at the start stays closed to the run's
+        // files: a stand-in that takes no bytes and gives none holds its
+        // number, so that no file the run opens gets it.  Console lines then
+        // fail as on a console that takes nothing, and diagnostics are dropped.
+        for (int fd = 0; fd <= 2; ++fd) {
+            if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+            const int stand_in = ::open("/", O_RDONLY | O_DIRECTORY);
+            if (stand_in >= 0 && stand_in != fd) {
+                ::dup2(stand_in, fd);
+                ::close(stand_in);
+            }
+        }
+        // A write past the file-size limit, or to a pipe whose reader has
+        // gone, fails as a write to a full disk does; a standard stream that
+        // is such a pipe still ends the run by its signal.
+        file_size_ = std::signal(SIGXFSZ, SIG_IGN);
+        pipe_ = std::signal(SIGPIPE, SIG_IGN);
+        st().pipe_signal_ends = pipe_ == SIG_DFL;
+    }
+    ~Process() {
+        std::signal(SIGXFSZ, file_size_);
+        std::signal(SIGPIPE, pipe_);
+        st().pipe_signal_ends = false;
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+private:
+    void (*file_size_)(int);
+    void (*pipe_)(int);
+};
 
 }  // namespace
 
@@ -52,6 +93,7 @@ std::string_view arg(int i) {
 }
 
 int run(const Conventions& conv, int argc, const char* const* argv, int (*body)()) {
+    const Process process;
     std::uint32_t status;
     try {
         start(conv, argc, argv);

@@ -3,6 +3,8 @@
 // Nothing outside src/record/ includes it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -24,6 +26,9 @@ struct Chan {
     int number = 0;
     int fd = -1;
     bool own_fd = true;       // the console's descriptors are not closed
+    // A pipe (a named one, or one reached through /dev/fd): open at its
+    // reading end until the first records written out open its writing end.
+    bool pipe = false;
     std::string path;         // full path, for diagnostics
     Form form = Form::Text;
     bool temporary = false;
@@ -67,6 +72,9 @@ struct State {
     bool console_first_line = true;
     bool console_row_held = false;
     LastFailure last;
+    // A standard stream that is a pipe whose reader has gone ends the run by
+    // the signal of a closed pipe, as when the run started it would have.
+    bool pipe_signal_ends = false;
     FieldAt field;  // the field of the last read statement that did not convert
     // The names the blank-name rule gave, by channel, and whether each was
     // typed on the console (otherwise it is a command-line argument).
@@ -88,9 +96,17 @@ inline State& st() {
 }
 
 // ---- low-level I/O (channel_io.cpp) -----------------------------------------
+// Opens an existing file `real` with `flags`; a pipe at its reading end only,
+// without waiting for a writer.
+int open_file(const std::string& real, int flags);
+bool is_pipe(int fd);
+void close_fd(Chan& c);
+// Cuts a regular file to `length` bytes; anything else has nothing to cut.
+bool cut_back(int fd, off_t length);
 // Writes n bytes; `done` counts those the system took, also on failure.
 bool write_all(int fd, const char* p, std::size_t n, std::size_t& done);
 bool write_all(int fd, const char* p, std::size_t n);
+void closed_pipe();
 // Writes the channel's buffered bytes; false when the system refuses them.
 bool flush_chan(Chan& c);
 void flush_or_fail(Chan& c);

@@ -11,7 +11,8 @@ void detail::error_line(std::string_view text) {
     flush_console_quietly();
     std::string line(text);
     line += "\r\n";
-    write_all(2, line.data(), line.size());
+    // A diagnostic that cannot be written is dropped.
+    if (!write_all(2, line.data(), line.size())) closed_pipe();
 }
 
 void detail::console_stop_line(std::string_view text) {

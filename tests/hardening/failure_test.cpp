@@ -174,20 +174,23 @@ TEST(DiskFills, DevFullNamedAsAnOutput) {
 
 // A file size limit stands in for a disk that fills in the middle of a file:
 // the system takes part of what is written and refuses the rest.  The file
-// is cut back to its last whole record, and the run ends with the failure.
+// is cut back to its last whole record, and the run ends with the failure;
+// the signal of the limit, where the run is started with it, is no other end.
 TEST(DiskFills, PartWayThroughAFile) {
-    for (const Program& p : ALL) {
-        Sandbox s;
-        const Result r = s.run_script(p, "trap '' XFSZ\nulimit -f 16 || exit 98\neval \"$RUN\"");
-        EXPECT_EQ(r.status, 166) << p.name << "\n" << r.out << r.err;
-        EXPECT_EQ(r.err.rfind("run-time failure 38: failure while writing, channel ", 0), 0u) << p.name << r.err;
-        expect_clean(s, p);
-        bool cut = false;
-        for (const std::string& name : s.outputs()) {
-            const auto it = reference(p).find(name);
-            cut = cut || (it != reference(p).end() && masked(s.file(name)).size() < it->second.size());
+    for (const std::string signal : {"trap '' XFSZ\n", ""}) {
+        for (const Program& p : ALL) {
+            Sandbox s;
+            const Result r = s.run_script(p, signal + "ulimit -f 16 || exit 98\neval \"$RUN\"");
+            EXPECT_EQ(r.status, 166) << p.name << "\n" << r.out << r.err;
+            EXPECT_EQ(r.err.rfind("run-time failure 38: failure while writing, channel ", 0), 0u) << p.name << r.err;
+            expect_clean(s, p);
+            bool cut = false;
+            for (const std::string& name : s.outputs()) {
+                const auto it = reference(p).find(name);
+                cut = cut || (it != reference(p).end() && masked(s.file(name)).size() < it->second.size());
+            }
+            EXPECT_TRUE(cut) << p.name << ": no output reached the limit";
         }
-        EXPECT_TRUE(cut) << p.name << ": no output reached the limit";
     }
 }
 

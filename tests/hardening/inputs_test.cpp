@@ -94,6 +94,28 @@ TEST(Inputs, AByteOrderMarkBeforeTheFirstLineChangesNothing) {
     }
 }
 
+// An input that is a pipe, fed by another process: read to the end of its
+// writer, which may open it after the run does, and the run writes what it
+// writes on the file.
+TEST(Inputs, APipeReadsToTheEndOfItsWriter) {
+    struct Piped {
+        const Program& prog;
+        std::string file;
+    } const cases[] = {
+        {VEXLORN_AM, "nodes.dat"}, {PIVANE, "walkam.leg"}, {PELIMARD, "peak_links.dbf"}, {QUADRIX, "trnassign_pk.prn"}};
+    for (const Piped& c : cases) {
+        Sandbox normal;
+        ASSERT_EQ(normal.run(c.prog).status, 0) << c.prog.name;
+        Sandbox s;
+        const Result r = s.run_script(c.prog, "mv " + c.file + " ../fed && mkfifo " + c.file + " || exit 98\n" +
+                                                  "timeout 60 sh -c 'sleep 0.2; cat ../fed > " + c.file + "' &\n" +
+                                                  "eval \"timeout 60 $RUN\"");
+        EXPECT_EQ(r.status, 0) << c.prog.name << "\n" << r.out << r.err;
+        EXPECT_EQ(r.err, "") << c.prog.name;
+        EXPECT_TRUE(outputs_of(s) == outputs_of(normal)) << c.prog.name;
+    }
+}
+
 // A slip in a control file that names an input, or another output, as an
 // output: the run stops before it writes anything, and every input is as it
 // was.  The same file counts under another spelling or through a link.

@@ -1,7 +1,7 @@
 // Outputs that fail a run: a full disk under a report, a console that takes
-// nothing, an output that cannot be opened beside others of its step; the
-// run-log echo of a control line without a name; numbers too wide for their
-// fields.
+// nothing or is closed, an output that cannot be opened beside others of its
+// step, the run-log echo of a control line without a name, numbers too wide
+// for their fields; and outputs on a device or a pipe, which do not fail it.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -34,6 +34,26 @@ const std::string NO_DIR =
     "sed -i \"s|'nodevols.rpt'|'nodir/nodevols.rpt'|\" quadrix.ctl && ln -s made.lst dummy1\n"
     "eval \"$RUN\"\nrc=$?\n"
     "[ -L dummy1 ] && [ ! -e made.lst ] && [ ! -e dummy2 ] && [ ! -e linesum.rpt ] || exit 98\nexit $rc";
+// A report on a device or a pipe: written as a file is, with nothing to cut.
+const std::string REPORT_TO = "sed -i 's|^VEXLORNRPT .*|VEXLORNRPT                   ";
+const std::string DEV_NULL = REPORT_TO + "/dev/null|' TRANSIT.MAS";
+// The report on standard output, and standard output a pipe whose reader
+// keeps what it reads as the run's standard output.
+const std::string ON_STDOUT = REPORT_TO +
+                              "/dev/stdout|' TRANSIT.MAS\nmkfifo ../pipe && ln -s pipe ../stdout || exit 98\n"
+                              "timeout 60 cat ../pipe > ../piped &\neval \"$RUN\"\nrc=$?\nwait\nrm ../stdout\n"
+                              "mv ../piped ../stdout\nexit $rc";
+const std::string TO_FIFO = "mkfifo autoam.con || exit 98\ntimeout 60 cat autoam.con > ../piped &\n"
+                            "eval \"$RUN\"\nrc=$?\nwait\nexit $rc";
+// Standard output closed: no file the run opens takes its descriptor.
+const std::string NO_STDOUT = "eval \"$RUN >&-\"";
+// The error stream closed, at a failure: the diagnostic is dropped and the
+// control file whose descriptor it could have been stays as it was (status
+// 98 where it does not).
+std::string no_stderr(const std::string& control, const std::string& missing) {
+    return "cp " + control + " ../kept && rm " + missing + "\neval \"$RUN 2>&-\"\nrc=$?\ncmp -s " + control +
+           " ../kept || exit 98\nexit $rc";
+}
 
 TEST(Outputs, FailedWritesOpensAndEchoes) {
     const Case cases[] = {
@@ -44,11 +64,22 @@ TEST(Outputs, FailedWritesOpensAndEchoes) {
         {VEXLORN_AM, "ln -s /dev/full aconam.lst", false, 166, FULL + "channel 23, file DIR/aconam.lst\r\n", "", ""},
         // The error log of a fatal stop is the exception: the message stays on the console.
         {PIVANE, "rm walkam.leg && ln -s /dev/full fort.25", false, 17, "17\r\n", "", ""},
+        // A device or a pipe takes an output.
+        {VEXLORN_AM, DEV_NULL, false, 0, "", "", ""},
+        {VEXLORN_AM, ON_STDOUT, false, 0, "", "../stdout", " VEXLORN PROGRAM\r\n"},
+        {VEXLORN_AM, TO_FIFO, false, 0, "", "../piped", "NT LEG="},
         // A console that takes nothing.
         {PELIMARD, TO_FULL, false, 166, CONSOLE, "", ""},
         {PIVANE, TO_FULL, false, 166, CONSOLE, "", ""},
         {VEXLORN_AM, TO_FULL, false, 166, CONSOLE, "", ""},
         {QUADRIX, TO_FULL, false, 0, "", "", ""},
+        {PELIMARD, NO_STDOUT, false, 166, CONSOLE, "", ""},
+        {PIVANE, NO_STDOUT, false, 166, CONSOLE, "", ""},
+        {VEXLORN_AM, NO_STDOUT, false, 166, CONSOLE, "", ""},
+        {QUADRIX, NO_STDOUT, false, 0, "", "", ""},
+        // No error stream.
+        {QUADRIX, no_stderr("quadrix.ctl", "trnassign_pk.prn"), false, 157, "", "", ""},
+        {VEXLORN_AM, no_stderr("TRANSIT.MAS", "nodes.dat"), false, 218, "", "", ""},
         // One output of a step that cannot be opened: the others keep the
         // earlier run's bytes.
         {QUADRIX, "rm nodevols.rpt && mkdir nodevols.rpt", true, 158,
@@ -79,7 +110,7 @@ TEST(Outputs, FailedWritesOpensAndEchoes) {
             ASSERT_EQ(s.run(c.prog).status, 0) << c.prog.name;
             for (const std::string& name : s.outputs()) before[name] = s.file(name);
         }
-        const bool runs_itself = c.script == TO_FULL || c.script == NO_DIR;
+        const bool runs_itself = c.script.find("$RUN") != std::string::npos;
         const Result r = s.run_script(c.prog, c.script + "\n" + (runs_itself ? "" : "eval \"$RUN\""));
         const std::string what = std::string(c.prog.name) + ": " + c.script;
         EXPECT_EQ(r.status, c.status) << what << "\n" << r.out << r.err;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
+#include <thread>
 
 #include "pelimard/conventions.hpp"
 #include "pivane/conventions.hpp"
@@ -247,18 +250,43 @@ TEST(Writing, UnopenedChannelWritesFortN) {
     EXPECT_EQ(slurp("fort.7"), "seven\r\n");
 }
 
-TEST(Writing, AFullDiskEndsTheRunWithFailure38) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP();
-    TempDir dir;
-    Capture err(2);
-    const char* argv[] = {"pelimard"};
-    int code = rec::run(pelimard::CONVENTIONS.record, 1, argv, [] {
-        rec::open(30, "/dev/full");
-        for (int i = 0; i < 100; ++i) rec::write_line(30, std::string(100, 'x'));
-        return 0;
-    });
-    EXPECT_EQ(code, rec::exit_code(rec::unhandled_status(38)));
-    EXPECT_NE(err.text().find("/dev/full"), std::string::npos);
+// An output that takes no more ends the run with failure 38: a full disk,
+// and a pipe whose reader has gone after 1000 bytes, which never holds the
+// run up once the pipe is full.
+TEST(Writing, AnOutputThatTakesNoMoreEndsTheRunWithFailure38) {
+    static std::string output;
+    for (const std::string name : {"/dev/full", "pipe"}) {
+        if (name == "/dev/full" && !std::filesystem::exists(name)) continue;
+        TempDir dir;
+        Capture err(2);
+        std::thread reader;
+        if (name == "pipe") {
+            ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+            reader = std::thread([] {
+                const int fd = ::open("pipe", O_RDONLY);
+                char bytes[1000];
+                for (std::size_t got = 0; got < sizeof bytes;) {
+                    const ssize_t r = ::read(fd, bytes + got, sizeof bytes - got);
+                    if (r <= 0) break;
+                    got += static_cast<std::size_t>(r);
+                }
+                ::close(fd);
+            });
+        }
+        output = name;
+        ::alarm(60);  // a run that the pipe holds up ends the test
+        const char* argv[] = {"pelimard"};
+        int code = rec::run(pelimard::CONVENTIONS.record, 1, argv, [] {
+            rec::open(30, output);
+            for (int i = 0; i < 1000; ++i) rec::write_line(30, std::string(100, 'x'));
+            return 0;
+        });
+        ::alarm(0);
+        if (reader.joinable()) reader.join();
+        EXPECT_EQ(code, rec::exit_code(rec::unhandled_status(38))) << name;
+        EXPECT_EQ(err.text(), "run-time failure 38: failure while writing, channel 30, file " +
+                                  rec::platform::full_path(name) + "\r\n");
+    }
 }
 
 TEST(Reading, LineEndsAndTheEndOfFileByte) {
