@@ -124,7 +124,7 @@ TEST(Run, FatalPaths) {
     const std::string stop = "Abnormal Stop!\r\n";
     const Fatal cases[] = {
         {"run log not openable", [](Sandbox& s) { fs::create_directory(s.dir / "pivane.out"); },
-         "Problem opening file: Filename not specified!. Abnormal Stop!\r\n"},
+         "Problem opening file: pivane.out (a directory). Abnormal Stop!\r\n"},
         {"output leg file not openable", [](Sandbox& s) { fs::create_directory(s.dir / "walkam.out"); },
          "Problem opening file: walkam.out. Abnormal Stop!\r\n"},
         {"missing master key file", [](Sandbox& s) { fs::remove(s.dir / "transit.mas"); },
