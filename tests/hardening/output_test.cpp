@@ -34,6 +34,22 @@ const std::string NO_DIR =
     "eval \"$RUN\"\nrc=$?\n"
     "[ -L dummy1 ] && [ ! -e made.lst ] && [ ! -e dummy2 ] && [ ! -e linesum.rpt ] || exit 98\nexit $rc";
 
+// No file descriptor left for the run log: the run may have four, the
+// fourth held by the lock of the run log of an earlier run.
+const std::string NO_FD = "eval \"prlimit --nofile=4 $RUN 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-\"";
+const std::string PIVANE_NO_FD = "echo earlier > pivane.out\n" + NO_FD;
+const std::string PELIMARD_NO_FD = "echo earlier > PELIMARD.out\n" + NO_FD;
+// PIVANE updates its percent-walk file in place, on a disk with room for one
+// copy of it: the run fails, and the input is left whole.
+const std::string UPDATE_FULL =
+    "sed -i 's/ pcwalk2\\?\\.dat/ full\\/pcwalk.dat/' TRANSIT.MAS && mkdir full && export RUN || exit 98\n"
+    "exec unshare -m sh -c 'mount -t tmpfs -o size=4k tmpfs full && mv pcwalk.dat full/ || exit 98\n"
+    "eval \"$RUN\"; rc=$?; [ \"$(ls -A full)\" = pcwalk.dat ] && cp full/pcwalk.dat . || exit 97; exit $rc'";
+// A scratch directory that fills.
+const std::string SCRATCH_FULL =
+    "mkdir scratch && export RUN || exit 98\n"
+    "exec unshare -m sh -c 'mount -t tmpfs -o size=4k tmpfs scratch || exit 98\nTMPDIR=$PWD/scratch; eval \"$RUN\"'";
+
 TEST(Outputs, FailedWritesOpensAndEchoes) {
     const Case cases[] = {
         // A full disk: the run ends at the failed write, before any normal stop.
@@ -43,6 +59,36 @@ TEST(Outputs, FailedWritesOpensAndEchoes) {
         {VEXLORN_AM, "ln -s /dev/full aconam.lst", false, 166, FULL + "channel 23, file DIR/aconam.lst\r\n", "", ""},
         // The error log of a fatal stop is the exception: the message stays on the console.
         {PIVANE, "rm walkam.leg && ln -s /dev/full fort.25", false, 17, "17\r\n", "", ""},
+        // Nor over a file the run reads, through a link or under the name
+        // fort.25, nor through a link to another file: the error log is
+        // written beside it and replaces it whole.
+        {PELIMARD, "ln -s peak_links.dbf fort.25 && rm offpeak_links.dbf", false, 17, "17\r\n", "peak_links.dbf",
+         "LONGNAME"},
+        {PIVANE, "ln pcwalk.dat fort.25 && rm walkmd.leg", false, 17, "17\r\n", "pcwalk.dat",
+         "    7    97    90    94    90\r\n"},
+        {PIVANE, "mv walkam.leg fort.25 && sed -i '/^FLEGINAM /s/walkam.leg/fort.25/' TRANSIT.MAS && rm walkmd.leg",
+         false, 17, "17\r\n", "fort.25", "NT LEG="},
+        {PELIMARD,
+         "mv peak_links.dbf fort.25 && sed -i 's/^P    peak_links.dbf/P    fort.25/' PELIMARD.Ctl && "
+         "rm offpeak_links.dbf",
+         false, 17, "17\r\n", "fort.25", "LONGNAME"},
+        {PELIMARD, "echo kept > notes && ln notes fort.25 && rm offpeak_links.dbf", false, 17, "17\r\n", "notes",
+         "kept\n"},
+        // PIVANE's percent-walk file updated in place: the new table takes
+        // the input's name and permissions, and only when whole.
+        {PIVANE,
+         "sed -i '/^FPCWALKOUT/s/pcwalk2/pcwalk/' TRANSIT.MAS && chmod 640 pcwalk.dat || exit 98\n"
+         "eval \"$RUN\"; rc=$?; [ \"$(stat -c %a pcwalk.dat)\" = 640 ] || exit 97; exit $rc",
+         false, 0, "", "pcwalk.dat", "    7    97    90     0     0\r\n"},
+        {PIVANE, UPDATE_FULL, false, 166, FULL + "channel 13, file DIR/full/pcwalk.dat\r\n", "pcwalk.dat",
+         "    7    97    90    94    90\r\n"},
+        // A scratch file has no name left: its directory is named.
+        {PIVANE, SCRATCH_FULL, false, 166, FULL + "channel 12, file DIR/scratch (scratch directory)\r\n", "", ""},
+        // A run log that cannot be opened is named, with why.
+        {PIVANE, PIVANE_NO_FD, false, 17, "17\r\n", "../stdout",
+         "Problem opening file: pivane.out (no file descriptor left). Abnormal Stop!\r\n"},
+        {PELIMARD, PELIMARD_NO_FD, false, 17, "17\r\n", "../stdout",
+         "Problem opening file: PELIMARD.out (no file descriptor left). Abnormal Stop!\r\n"},
         // A console that takes nothing.
         {PELIMARD, TO_FULL, false, 166, CONSOLE, "", ""},
         {PIVANE, TO_FULL, false, 166, CONSOLE, "", ""},
@@ -63,13 +109,14 @@ TEST(Outputs, FailedWritesOpensAndEchoes) {
          "Parameters from control file:\r\n    1  1\r\n"},
     };
     for (const Case& c : cases) {
+        if (c.script.find("unshare -m") != std::string::npos && !can_mount()) continue;
         Sandbox s;
         std::map<std::string, std::string> before;
         if (c.after_good_run) {
             ASSERT_EQ(s.run(c.prog).status, 0) << c.prog.name;
             for (const std::string& name : s.outputs()) before[name] = s.file(name);
         }
-        const bool runs_itself = c.script == TO_FULL || c.script == NO_DIR;
+        const bool runs_itself = c.script.find("$RUN") != std::string::npos;
         const Result r = s.run_script(c.prog, c.script + "\n" + (runs_itself ? "" : "eval \"$RUN\""));
         const std::string what = std::string(c.prog.name) + ": " + c.script;
         EXPECT_EQ(r.status, c.status) << what << "\n" << r.out << r.err;
