@@ -39,16 +39,19 @@ const std::string NO_DIR =
 const std::string NO_FD = "eval \"prlimit --nofile=4 $RUN 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-\"";
 const std::string PIVANE_NO_FD = "echo earlier > pivane.out\n" + NO_FD;
 const std::string PELIMARD_NO_FD = "echo earlier > PELIMARD.out\n" + NO_FD;
-// PIVANE updates its percent-walk file in place, on a disk with room for one
-// copy of it: the run fails, and the input is left whole.
+// A file-size limit stands in for a disk that fills; PIVANE's run log and
+// connector files go to a device, which it does not hold back.
+const std::string LIMITED = "for f in pivane.out pvwalkam.con pvwalkmd.con; do ln -s /dev/null $f || exit 98; done\n"
+                            "trap '' XFSZ\nulimit -f 100\n";
+// The percent-walk file updated in place, 5000 zones long, fills the disk
+// (its connector files hold one connector): the input is left whole, and no
+// file is left beside it.
 const std::string UPDATE_FULL =
-    "sed -i 's/ pcwalk2\\?\\.dat/ full\\/pcwalk.dat/' TRANSIT.MAS && mkdir full && export RUN || exit 98\n"
-    "exec unshare -m sh -c 'mount -t tmpfs -o size=4k tmpfs full && mv pcwalk.dat full/ || exit 98\n"
-    "eval \"$RUN\"; rc=$?; [ \"$(ls -A full)\" = pcwalk.dat ] && cp full/pcwalk.dat . || exit 97; exit $rc'";
+    "sed -i -e '/^FPCWALKOUT/s/pcwalk2/pcwalk/' -e '/^ZONESA/s/[0-9][0-9]*/5000/' TRANSIT.MAS &&\n"
+    "printf 'NT LEG=1-101 MODE=1 COST=1 DIST=0.1 ONEWAY=T\\r\\n' | tee walkam.leg > walkmd.leg || exit 98\n" +
+    LIMITED + "eval \"$RUN\"\nrc=$?\nls -A | grep -q '^\\.pcwalk' && exit 97\nexit $rc";
 // A scratch directory that fills.
-const std::string SCRATCH_FULL =
-    "mkdir scratch && export RUN || exit 98\n"
-    "exec unshare -m sh -c 'mount -t tmpfs -o size=4k tmpfs scratch || exit 98\nTMPDIR=$PWD/scratch; eval \"$RUN\"'";
+const std::string SCRATCH_FULL = "mkdir scratch && export TMPDIR=\"$PWD/scratch\" || exit 98\n" + LIMITED;
 
 TEST(Outputs, FailedWritesOpensAndEchoes) {
     const Case cases[] = {
@@ -80,7 +83,7 @@ TEST(Outputs, FailedWritesOpensAndEchoes) {
          "sed -i '/^FPCWALKOUT/s/pcwalk2/pcwalk/' TRANSIT.MAS && chmod 640 pcwalk.dat || exit 98\n"
          "eval \"$RUN\"; rc=$?; [ \"$(stat -c %a pcwalk.dat)\" = 640 ] || exit 97; exit $rc",
          false, 0, "", "pcwalk.dat", "    7    97    90     0     0\r\n"},
-        {PIVANE, UPDATE_FULL, false, 166, FULL + "channel 13, file DIR/full/pcwalk.dat\r\n", "pcwalk.dat",
+        {PIVANE, UPDATE_FULL, false, 166, FULL + "channel 13, file DIR/pcwalk.dat\r\n", "pcwalk.dat",
          "    7    97    90    94    90\r\n"},
         // A scratch file has no name left: its directory is named.
         {PIVANE, SCRATCH_FULL, false, 166, FULL + "channel 12, file DIR/scratch (scratch directory)\r\n", "", ""},
@@ -109,7 +112,6 @@ TEST(Outputs, FailedWritesOpensAndEchoes) {
          "Parameters from control file:\r\n    1  1\r\n"},
     };
     for (const Case& c : cases) {
-        if (c.script.find("unshare -m") != std::string::npos && !can_mount()) continue;
         Sandbox s;
         std::map<std::string, std::string> before;
         if (c.after_good_run) {
