@@ -36,10 +36,10 @@ int make_beside(const Place& p, std::string& made) {
     const int fd = ::mkostemp(made.data(), O_CLOEXEC);
     if (fd < 0) return -1;
     if (p.owned && ::fchown(fd, p.uid, p.gid) != 0) {
-        // Only the file's owner changes: another's file keeps its permissions.
+        // A run that may not give it the old file's owner makes it its own.
     }
     if (::fchmod(fd, p.mode) != 0) {
-        // The permissions of a new file, as a plain open gives them.
+        // Never refused to the file's own maker.
     }
     return fd;
 }
