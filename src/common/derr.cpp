@@ -3,14 +3,19 @@
 #include "common/derr.hpp"
 #include "common/conventions.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <string_view>
 
 #include "record/channel.hpp"
+#include "record/claims.hpp"
 #include "record/io.hpp"
+#include "record/platform.hpp"
 #include "record/template.hpp"
 
 namespace common {
@@ -80,24 +85,37 @@ std::string left_adjusted(std::string_view s) {
 std::string error_text() { return left_adjusted(rec::describe(rec::last_failure())); }
 
 // The message goes to the console, then to the error log.  A working
-// directory that cannot take the error log (read-only, or a directory of that
-// name), or an error log that may only be read, leaves the message on the
-// console alone: the run still ends with 17.
+// directory that cannot take the error log (read-only, full, or a directory
+// of that name), an error log that may only be read, or one that is a file
+// the run reads or writes, under any name or link, leaves the message on the
+// console alone: the run still ends with 17.  The error log is written beside
+// itself and replaces the old one whole, so that runs stopping at once each
+// leave one whole message.
 void write_both(const rec::Template& t, rec::Outs values) {
     rec::write(rec::CONSOLE, t, values);
-    if (!rec::is_open(ERROR_LOG)) {
-        if (rec::open(ERROR_LOG, "fort." + std::to_string(ERROR_LOG), rec::Way::OpenOrCreate, rec::Form::Text,
-                      rec::Ask::Full) != 0)
-            return;
-        if (::access(rec::path_of(ERROR_LOG).c_str(), W_OK) != 0) {  // opened for reading only
-            rec::close(ERROR_LOG);
-            return;
-        }
-    }
+    const std::string name = "fort." + std::to_string(ERROR_LOG);
+    if (rec::of_the_run(name, true)) return;
+    if (rec::open(ERROR_LOG, name, rec::Way::OpenOrCreate, rec::Form::Text, rec::Ask::Full, rec::Start::Replace) != 0)
+        return;
+    const std::string path = rec::path_of(ERROR_LOG);
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return;  // for reading only
     rec::write(ERROR_LOG, t, values);
+    rec::close_quietly(ERROR_LOG);
 }
 
 }  // namespace
+
+std::string refused_name(std::string_view name) {
+    std::string n(name);
+    struct stat sb;
+    if (::stat(rec::platform::resolve_case(n).c_str(), &sb) == 0 && S_ISDIR(sb.st_mode)) return n + " (a directory)";
+    const int fd = ::open("/", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
+    else if (errno == EMFILE || errno == ENFILE)
+        return n + " (no file descriptor left)";
+    return n;
+}
 
 void DERR(std::int32_t& code, rec::Text name) {
     if (std::all_of(name.begin(), name.end(), [](char c) { return c == ' '; })) rec::set_text(name, NO_NAME);

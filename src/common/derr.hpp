@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "record/values.hpp"
 
@@ -12,6 +14,11 @@ namespace common {
 // code above it takes the name row.  A program's conventions choose it
 // (common/conventions.hpp).
 enum class DerrTable : std::uint8_t { Full, Short };
+
+// The name item of a file that could not be opened, with why where the name
+// alone does not tell it: "pivane.out (a directory)", "pivane.out (no file
+// descriptor left)"; otherwise the name.
+std::string refused_name(std::string_view name);
 
 // Does not return.  A blank name is replaced in the caller's variable by
 // "Filename not specified!".

@@ -49,6 +49,8 @@ void open_run_log() {
                              rec::Ask::Full);
     if (st > 0) {
         L().ioerr = st;
+        // No file has been named yet: the message names the run log, and why.
+        rec::set_text(L().CURFILE(), common::refused_name("PELIMARD.out"));
         derr();
     }
 }

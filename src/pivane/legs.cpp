@@ -1,6 +1,8 @@
 // Connector records: each line of the period's leg file is rewritten as a
 // keyword group NT in an anonymous scratch file, read back by the group
 // rules, and every connector that starts at a zone is filed under it.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <initializer_list>
 #include <span>
@@ -101,7 +103,11 @@ void read_legs(Run& r) {
                        rec::Form::Text, rec::Ask::Full);
     if (st > 0) {
         // A name the modeller can find: the directory the scratch file is made in.
-        rec::set_text(lib.CURFILE(), rec::temporary_directory());
+        const std::string dir = rec::temporary_directory();
+        struct stat sb;
+        if (::stat(dir.c_str(), &sb) == 0 && !S_ISDIR(sb.st_mode))
+            fail_text(ERR_SCRATCH, "Scratch files cannot be made in " + dir + ": it is not a directory.");
+        rec::set_text(lib.CURFILE(), dir);
         fail(st);
     }
 

@@ -8,6 +8,7 @@
 #include "pivane.hpp"
 
 #include "common/routines.hpp"
+#include "record/claims.hpp"
 
 namespace pivane {
 
@@ -31,13 +32,13 @@ const rec::Template T_STAMP{"/, /, A"};
 const rec::Template T_STOP{"\"Program normal stop.\""};
 
 // Opens an output file under the name of a slot, kept in CURFILE.
-void open_output(Run& r, int slot) {
+void open_output(Run& r, int slot, rec::Start start = rec::Start::Keep) {
     auto& lib = common::lib();
     common::CLEARSTR(lib.CURFILE());
     const std::string_view name = output_name(r, slot);
     std::memcpy(lib.curfile, name.data(), name.size());
     const int st = rec::open(OUTFILE, std::string_view(lib.curfile, common::CURFILE_LEN), rec::Way::OpenOrCreate,
-                             rec::Form::Text, rec::Ask::Full);
+                             rec::Form::Text, rec::Ask::Full, start);
     if (st > 0) fail(st);
 }
 
@@ -107,7 +108,10 @@ void sort_records(Run& r, int count) {
 
 void write_pcw(Run& r) {
     progress(" Writing percent walks...");
-    open_output(r, FPCWALKOUT);
+    // Over its own input, the new table is written beside it and takes its
+    // place only when whole: a run that fails leaves the input as it was.
+    const bool update = rec::of_the_run(output_name(r, FPCWALKOUT), false);
+    open_output(r, FPCWALKOUT, update ? rec::Start::Replace : rec::Start::Keep);
     for (std::int32_t z = 1; z <= r.ZONESA; ++z)
         rec::write(OUTFILE, T_PCW, {z, r.PCW(z, 1, 1), r.PCW(z, 2, 1), r.PCW(z, 1, 2), r.PCW(z, 2, 2)});
     rec::close(OUTFILE);

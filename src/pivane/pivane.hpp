@@ -47,6 +47,7 @@ constexpr std::int32_t ERR_LINE = 100008;     // a connector line that cannot be
 constexpr std::int32_t ERR_LIMIT = 100009;    // input beyond a table
 constexpr std::int32_t ERR_PARAM = 100010;    // an unusable run parameter
 constexpr std::int32_t ERR_FILES = 100011;    // a file the run must not write
+constexpr std::int32_t ERR_SCRATCH = 100012;  // no scratch file can be made
 
 // One output connector record, blank-padded.
 using Record = std::array<char, REC_ROOM>;

@@ -162,7 +162,11 @@ void check_command_line() {
 void open_run_log() {
     int st = rec::open(common::LOG_CHANNEL, "pivane.out", rec::Way::OpenOrCreate, rec::Form::Text,
                        rec::Ask::Full);
-    if (st > 0) fail(st);
+    if (st > 0) {
+        // No file has been named yet: the message names the run log, and why.
+        rec::set_text(common::lib().CURFILE(), common::refused_name("pivane.out"));
+        fail(st);
+    }
 }
 
 void write_banner(Run& r) {

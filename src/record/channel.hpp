@@ -34,8 +34,15 @@ enum class Ask : std::uint8_t { Full, EndOnly, Nothing };
 // Keep: the old contents stay until the first records written are written out
 // of the channel's buffer, which cuts the file after them.  Empty: the file
 // is emptied before the first statement on it, its rewind or its close (a
-// run refused before then leaves it as it was).
-enum class Start : std::uint8_t { Keep, Empty };
+// run refused before then leaves it as it was).  Replace: the records go to a
+// new file made beside the file named, in its directory (through a symbolic
+// link: beside the file it leads to), which takes that file's place, under
+// its name and with its permissions, only when the channel is closed (close,
+// close_quietly) with every record written; until then, and at any other end
+// of the run, the file named is as it was.  A device, a pipe, a file the run
+// may only read, or one in whose directory no file can be made is written
+// where it is, as with Keep.
+enum class Start : std::uint8_t { Keep, Empty, Replace };
 
 // Failure numbers of the record layer.
 namespace failure {
@@ -304,6 +311,10 @@ struct Output {
 // (failure 38, which no statement asks for), a failure ends the run.
 int open_together(std::span<const Output> outputs, Ask ask = Ask::Nothing, std::size_t* failed = nullptr);
 void close(int channel);
+// Closes `channel` as close does, without ending the run when its records
+// cannot all be written: false then (a file opened with Start::Replace is
+// then as it was).
+bool close_quietly(int channel);
 // Closes every channel whose file the run has not changed yet: the records
 // written to it and still held are dropped, and a file that the run created
 // is removed again.  For a stop that must leave every file as it was.

@@ -65,6 +65,7 @@ void detail::close_chan(Chan& c, bool report) {
     ok = flush_chan(c) && ok;
     if (c.own_fd && c.fd >= 0) close_fd(c);
     c.fd = -1;
+    drop_beside(c);
     if (!ok && report) unhandled(failure::write_failed, c.number, c.path);
 }
 
@@ -80,6 +81,7 @@ Chan& detail::use(int channel) {
 }
 
 int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start start_as) {
+    if (start_as == Start::Replace) return open_beside(channel, given, way, form, ask);
     State& s = st();
     if (Chan* old = find_chan(channel)) {
         close_chan(*old, true);
@@ -97,7 +99,8 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
         if (fd < 0) return open_failed(open_failure_number(errno), ask, channel, platform::full_path(dir));
         ::unlink(tmpl.c_str());  // gone however the run ends
         c->fd = fd;
-        c->path = tmpl;
+        // Its name is gone at once: a failure names the directory.
+        c->path = platform::full_path(dir) + " (scratch directory)";
         c->temporary = true;
         s.chans[channel] = std::move(c);
         return 0;
@@ -245,6 +248,7 @@ void close(int channel) {
     if (Chan* c = find_chan(channel)) {
         Chan keep = std::move(*c);
         st().chans.erase(channel);
+        if (!keep.beside.empty()) put_in_place(keep);
         close_chan(keep, true);
     }
 }

@@ -57,6 +57,10 @@ struct Chan {
     std::string input_path;
     std::span<const std::int64_t> input_lines;
     std::span<const KeySpelling> input_keys;
+    // Opened with Start::Replace: the file written beside the one it
+    // replaces (empty once it took its place), and the file it replaces.
+    std::string beside;
+    std::string replaces;
 };
 
 struct State {
@@ -146,5 +150,15 @@ Chan* find_chan(int channel);
 void close_chan(Chan& c, bool report);
 // The channel for a statement: an unopened channel opens "fort.N".
 Chan& use(int channel);
+
+// ---- files written beside the one they replace (channel_beside.cpp) -------------
+// Open with Start::Replace.
+int open_beside(int channel, std::string_view given, Way way, Form form, Ask ask);
+// Writes out the channel's records and puts the file written beside in the
+// place of the one it replaces; false (and the channel's write failed) when
+// it is not whole.
+bool put_in_place(Chan& c);
+// Removes a file written beside that did not take its place.
+void drop_beside(Chan& c);
 
 }  // namespace rec::detail

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "channel.hpp"
+#include "channel_state.hpp"
 #include "chars.hpp"
 #include "platform.hpp"
 
@@ -267,6 +268,22 @@ void claim_files(std::span<const FileUse> uses, Refusal refuse) {
         if (all[k].use.writes) hold(all[k]);
     for (std::size_t k = first; k < all.size(); ++k)
         if (!all[k].use.writes) hold(all[k]);
+}
+
+bool of_the_run(std::string_view name, bool outputs) {
+    struct stat sb;
+    if (::stat(platform::resolve_case(prepare_name(name)).c_str(), &sb) != 0) return false;
+    for (const Claimed& c : claimed())
+        if (c.known && c.id.exists && c.id.dev == sb.st_dev && c.id.ino == sb.st_ino && (outputs || !c.use.writes))
+            return true;
+    if (!outputs) return false;
+    for (const auto& [number, chan] : detail::st().chans) {
+        struct stat on_chan;
+        if (!chan->temporary && chan->fd >= 0 && ::fstat(chan->fd, &on_chan) == 0 && on_chan.st_dev == sb.st_dev &&
+            on_chan.st_ino == sb.st_ino)
+            return true;
+    }
+    return false;
 }
 
 namespace claims {

@@ -61,6 +61,11 @@ using Refusal = void (*)(std::string_view message);
 // its files to those already claimed.
 void claim_files(std::span<const FileUse> uses, Refusal refuse);
 
+// Whether `name` denotes, by device and inode and so under any name or link,
+// a file of the run: one it claimed as an input, or, with `outputs`, also
+// one it claimed as an output or has open on a channel.
+bool of_the_run(std::string_view name, bool outputs);
+
 namespace claims {
 // For the record layer itself.
 // A blank name of a claimed channel, named now on the command line or on

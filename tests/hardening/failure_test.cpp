@@ -71,6 +71,7 @@ TEST(OutputCannotBeCreated, DirectoryOfThatName) {
         {PIVANE, "pvwalkmd.con", 17, "Problem opening file: pvwalkmd.con. Abnormal Stop!\r\n", "17\r\n"},
         {PIVANE, "pcwalk2.dat", 17, "Problem opening file: pcwalk2.dat. Abnormal Stop!\r\n", "17\r\n"},
         {PELIMARD, "tasroute_B25.prn", 17, "Problem opening file: tasroute_B25.prn. Abnormal Stop!\r\n", "17\r\n"},
+        {PELIMARD, "PELIMARD.out", 17, "Problem opening file: PELIMARD.out (a directory). Abnormal Stop!\r\n", "17\r\n"},
         {QUADRIX, "linesum.rpt", 158, "", "run-time failure 30: open failure, channel 31, file DIR/linesum.rpt\r\n"},
         {VEXLORN_AM, "autoam.con", 216, "",
          "run-time failure 600: access to the file denied, channel 21, file DIR/autoam.con\r\n"},

@@ -55,6 +55,25 @@ std::string no_stderr(const std::string& control, const std::string& missing) {
            " ../kept || exit 98\nexit $rc";
 }
 
+// No file descriptor left for the run log: the run may have four, the
+// fourth held by the lock of the run log of an earlier run.
+const std::string NO_FD = "eval \"prlimit --nofile=4 $RUN 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-\"";
+const std::string PIVANE_NO_FD = "echo earlier > pivane.out\n" + NO_FD;
+const std::string PELIMARD_NO_FD = "echo earlier > PELIMARD.out\n" + NO_FD;
+// A file-size limit stands in for a disk that fills; PIVANE's run log and
+// connector files go to a device, which it does not hold back.
+const std::string LIMITED = "for f in pivane.out pvwalkam.con pvwalkmd.con; do ln -s /dev/null $f || exit 98; done\n"
+                            "trap '' XFSZ\nulimit -f 100\n";
+// The percent-walk file updated in place, 5000 zones long, fills the disk
+// (its connector files hold one connector): the input is left whole, and no
+// file is left beside it.
+const std::string UPDATE_FULL =
+    "sed -i -e '/^FPCWALKOUT/s/pcwalk2/pcwalk/' -e '/^ZONESA/s/[0-9][0-9]*/5000/' TRANSIT.MAS &&\n"
+    "printf 'NT LEG=1-101 MODE=1 COST=1 DIST=0.1 ONEWAY=T\\r\\n' | tee walkam.leg > walkmd.leg || exit 98\n" +
+    LIMITED + "eval \"$RUN\"\nrc=$?\nls -A | grep -q '^\\.pcwalk' && exit 97\nexit $rc";
+// A scratch directory that fills.
+const std::string SCRATCH_FULL = "mkdir scratch && export TMPDIR=\"$PWD/scratch\" || exit 98\n" + LIMITED;
+
 TEST(Outputs, FailedWritesOpensAndEchoes) {
     const Case cases[] = {
         // A full disk: the run ends at the failed write, before any normal stop.
@@ -68,6 +87,36 @@ TEST(Outputs, FailedWritesOpensAndEchoes) {
         {VEXLORN_AM, DEV_NULL, false, 0, "", "", ""},
         {VEXLORN_AM, ON_STDOUT, false, 0, "", "../stdout", " VEXLORN PROGRAM\r\n"},
         {VEXLORN_AM, TO_FIFO, false, 0, "", "../piped", "NT LEG="},
+        // Nor over a file the run reads, through a link or under the name
+        // fort.25, nor through a link to another file: the error log is
+        // written beside it and replaces it whole.
+        {PELIMARD, "ln -s peak_links.dbf fort.25 && rm offpeak_links.dbf", false, 17, "17\r\n", "peak_links.dbf",
+         "LONGNAME"},
+        {PIVANE, "ln pcwalk.dat fort.25 && rm walkmd.leg", false, 17, "17\r\n", "pcwalk.dat",
+         "    7    97    90    94    90\r\n"},
+        {PIVANE, "mv walkam.leg fort.25 && sed -i '/^FLEGINAM /s/walkam.leg/fort.25/' TRANSIT.MAS && rm walkmd.leg",
+         false, 17, "17\r\n", "fort.25", "NT LEG="},
+        {PELIMARD,
+         "mv peak_links.dbf fort.25 && sed -i 's/^P    peak_links.dbf/P    fort.25/' PELIMARD.Ctl && "
+         "rm offpeak_links.dbf",
+         false, 17, "17\r\n", "fort.25", "LONGNAME"},
+        {PELIMARD, "echo kept > notes && ln notes fort.25 && rm offpeak_links.dbf", false, 17, "17\r\n", "notes",
+         "kept\n"},
+        // PIVANE's percent-walk file updated in place: the new table takes
+        // the input's name and permissions, and only when whole.
+        {PIVANE,
+         "sed -i '/^FPCWALKOUT/s/pcwalk2/pcwalk/' TRANSIT.MAS && chmod 640 pcwalk.dat || exit 98\n"
+         "eval \"$RUN\"; rc=$?; [ \"$(stat -c %a pcwalk.dat)\" = 640 ] || exit 97; exit $rc",
+         false, 0, "", "pcwalk.dat", "    7    97    90     0     0\r\n"},
+        {PIVANE, UPDATE_FULL, false, 166, FULL + "channel 13, file DIR/pcwalk.dat\r\n", "pcwalk.dat",
+         "    7    97    90    94    90\r\n"},
+        // A scratch file has no name left: its directory is named.
+        {PIVANE, SCRATCH_FULL, false, 166, FULL + "channel 12, file DIR/scratch (scratch directory)\r\n", "", ""},
+        // A run log that cannot be opened is named, with why.
+        {PIVANE, PIVANE_NO_FD, false, 17, "17\r\n", "../stdout",
+         "Problem opening file: pivane.out (no file descriptor left). Abnormal Stop!\r\n"},
+        {PELIMARD, PELIMARD_NO_FD, false, 17, "17\r\n", "../stdout",
+         "Problem opening file: PELIMARD.out (no file descriptor left). Abnormal Stop!\r\n"},
         // A console that takes nothing.
         {PELIMARD, TO_FULL, false, 166, CONSOLE, "", ""},
         {PIVANE, TO_FULL, false, 166, CONSOLE, "", ""},

@@ -124,7 +124,7 @@ TEST(Run, FatalPaths) {
     const std::string stop = "Abnormal Stop!\r\n";
     const Fatal cases[] = {
         {"run log not openable", [](Sandbox& s) { fs::create_directory(s.dir / "pivane.out"); },
-         "Problem opening file: Filename not specified!. Abnormal Stop!\r\n"},
+         "Problem opening file: pivane.out (a directory). Abnormal Stop!\r\n"},
         {"output leg file not openable", [](Sandbox& s) { fs::create_directory(s.dir / "walkam.out"); },
          "Problem opening file: walkam.out. Abnormal Stop!\r\n"},
         {"missing master key file", [](Sandbox& s) { fs::remove(s.dir / "transit.mas"); },
@@ -136,6 +136,8 @@ TEST(Run, FatalPaths) {
         // The scratch files have no name the modeller can find: their directory is named.
         {"scratch directory missing", [](Sandbox& s) { s.env = "TMPDIR=no-such-dir"; },
          "File: no-such-dir does not exist. Abnormal Stop!\r\n"},
+        {"scratch directory a file", [](Sandbox& s) { s.env = "TMPDIR=pcw.dat"; },
+         "Scratch files cannot be made in pcw.dat: it is not a directory.\r\n" + stop},
         {"line without MODE",
          [](Sandbox& s) { s.put("walkam.leg", "; AM\r\n\r\nNT LEG=1-101 MOD=1 COST=14 DIST=0.7 ONEWAY=T\r\n"); },
          "Line 3 of walkam.leg has NT but no MODE.\r\n" + stop},
