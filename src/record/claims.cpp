@@ -211,17 +211,27 @@ void lock(Claimed& c, int fd) {
     refuse(this_file(c) + (written ? " being written by another run." : " being read by another run."));
 }
 
+// Whether the run also reads the file of output `c` (one it reads whole
+// before it writes it).
+bool read_too(const Claimed& c) {
+    for (const Claimed& other : claimed())
+        if (!other.use.writes && other.known && other.id == c.id) return true;
+    return false;
+}
+
 // Holds a file whose name is known: an output is opened, made where it is
 // not there yet, and an input that is there is opened for reading; a
 // regular file only (a device or a pipe is no file that a run could spoil),
-// and one that the run holds already under another name stays so.  A file
-// that cannot be opened is left to its own open, which reports why.
+// and one that the run holds already under another name stays so.  An
+// output that is also an input is not made: the input's open must find it
+// missing.  A file that cannot be opened is left to its own open, which
+// reports why.
 void hold(Claimed& c) {
     if (!c.known || c.hold >= 0) return;
     const std::string real = platform::resolve_case(c.use.name);
     struct stat sb;
     int fd = -1;
-    if (c.use.writes && !c.id.exists) {
+    if (c.use.writes && !c.id.exists && !read_too(c)) {
         // Made as its own open would make it.
         fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         // A symbolic link to a file not there yet: the open makes that file.

@@ -131,6 +131,11 @@ TEST(Run, FatalPaths) {
          "File: Transit.Mas does not exist. Abnormal Stop!\r\n"},
         {"missing leg file", [](Sandbox& s) { fs::remove(s.dir / "walkmd.leg"); },
          "File: walkmd.leg does not exist. Abnormal Stop!\r\n"},
+        // An update in place of a file that is not there: the output's hold
+        // does not make the input.
+        {"missing percent-walk file to update",
+         [](Sandbox& s) { s.append("transit.mas", key("FPCWALKIN", "new.dat") + key("FPCWALKOUT", "new.dat")); },
+         "File: new.dat does not exist. Abnormal Stop!\r\n"},
         {"blank leg file name", [](Sandbox& s) { s.append("transit.mas", key("FLEGINAM", "")); },
          "File: Filename not specified! does not exist. Abnormal Stop!\r\n"},
         // The scratch files have no name the modeller can find: their directory is named.
