@@ -90,12 +90,13 @@ std::string error_text() { return left_adjusted(rec::describe(rec::last_failure(
 // the run reads or writes, under any name or link, leaves the message on the
 // console alone: the run still ends with 17.  The error log is written beside
 // itself and replaces the old one whole, so that runs stopping at once each
-// leave one whole message.
+// leave one whole message; a symbolic link named fort.25 is replaced itself,
+// never the file it leads to.
 void write_both(const rec::Template& t, rec::Outs values) {
     rec::write(rec::CONSOLE, t, values);
     const std::string name = "fort." + std::to_string(ERROR_LOG);
     if (rec::of_the_run(name, true)) return;
-    if (rec::open(ERROR_LOG, name, rec::Way::OpenOrCreate, rec::Form::Text, rec::Ask::Full, rec::Start::Replace) != 0)
+    if (rec::open(ERROR_LOG, name, rec::Way::OpenOrCreate, rec::Form::Text, rec::Ask::Full, rec::Start::ReplaceName) != 0)
         return;
     const std::string path = rec::path_of(ERROR_LOG);
     if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return;  // for reading only

@@ -41,8 +41,10 @@ enum class Ask : std::uint8_t { Full, EndOnly, Nothing };
 // close_quietly) with every record written; until then, and at any other end
 // of the run, the file named is as it was.  A device, a pipe, a file the run
 // may only read, or one in whose directory no file can be made is written
-// where it is, as with Keep.
-enum class Start : std::uint8_t { Keep, Empty, Replace };
+// where it is, as with Keep.  ReplaceName: the same, but a symbolic link of
+// that name that leads to a regular file, or to none, is itself replaced by
+// the new file, and the file it leads to stays as it was.
+enum class Start : std::uint8_t { Keep, Empty, Replace, ReplaceName };
 
 // Failure numbers of the record layer.
 namespace failure {

@@ -44,21 +44,38 @@ int make_beside(const Place& p, std::string& made) {
     return fd;
 }
 
+// A new file's place: `path`, with the permissions a new file gets.
+Place new_place(const std::string& path) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return Place{platform::full_path(path), static_cast<mode_t>(0666 & ~mask), false, 0, 0};
+}
+
 }  // namespace
 
-int detail::open_beside(int channel, std::string_view given, Way way, Form form, Ask ask) {
+int detail::open_beside(int channel, std::string_view given, Way way, Form form, Ask ask, bool follow) {
     State& s = st();
     const LastFailure before = s.last;
+    const std::string name = prepare_name(given);
+    const std::string real = platform::resolve_case(name);
+    struct stat lb;
+    // A symbolic link that is itself replaced.
+    const bool own_link = !follow && !name.empty() && ::lstat(real.c_str(), &lb) == 0 && S_ISLNK(lb.st_mode);
     const int status = open(channel, given, Way::Existing, form, Ask::Full);
     if (status == 0) {
         Chan& c = *find_chan(channel);
         struct stat sb;
         if (::fstat(c.fd, &sb) != 0 || !S_ISREG(sb.st_mode) || (::fcntl(c.fd, F_GETFL) & O_ACCMODE) == O_RDONLY)
             return 0;
-        char* real = ::realpath(c.path.c_str(), nullptr);
-        if (real == nullptr) return 0;
-        const Place place{real, static_cast<mode_t>(sb.st_mode & 07777), true, sb.st_uid, sb.st_gid};
-        std::free(real);
+        Place place;
+        if (own_link) {
+            place = new_place(real);
+        } else {
+            char* target = ::realpath(c.path.c_str(), nullptr);
+            if (target == nullptr) return 0;
+            place = Place{target, static_cast<mode_t>(sb.st_mode & 07777), true, sb.st_uid, sb.st_gid};
+            std::free(target);
+        }
         const int fd = make_beside(place, c.beside);
         if (fd < 0) {
             c.beside.clear();
@@ -70,15 +87,12 @@ int detail::open_beside(int channel, std::string_view given, Way way, Form form,
         return 0;
     }
     // A file that is not there yet is made beside its name and takes that
-    // name when whole.  Any other failure is the plain open's to report.
+    // name when whole (a link that leads to none, the link's own name).  Any
+    // other failure is the plain open's to report.
     s.last = before;
-    const std::string name = prepare_name(given);
-    const std::string real = platform::resolve_case(name);
-    struct stat lb;
-    if (status == s.conv.missing_file && way != Way::Existing && !name.empty() && ::lstat(real.c_str(), &lb) != 0) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        const Place place{platform::full_path(real), static_cast<mode_t>(0666 & ~mask), false, 0, 0};
+    if (status == s.conv.missing_file && way != Way::Existing && !name.empty() &&
+        (own_link || ::lstat(real.c_str(), &lb) != 0)) {
+        const Place place = new_place(real);
         std::string made;
         const int fd = make_beside(place, made);
         if (fd >= 0) {

@@ -81,7 +81,8 @@ Chan& detail::use(int channel) {
 }
 
 int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start start_as) {
-    if (start_as == Start::Replace) return open_beside(channel, given, way, form, ask);
+    if (start_as == Start::Replace || start_as == Start::ReplaceName)
+        return open_beside(channel, given, way, form, ask, start_as == Start::Replace);
     State& s = st();
     if (Chan* old = find_chan(channel)) {
         close_chan(*old, true);

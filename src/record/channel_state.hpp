@@ -152,8 +152,9 @@ void close_chan(Chan& c, bool report);
 Chan& use(int channel);
 
 // ---- files written beside the one they replace (channel_beside.cpp) -------------
-// Open with Start::Replace.
-int open_beside(int channel, std::string_view given, Way way, Form form, Ask ask);
+// Open with Start::Replace (`follow`: through a symbolic link) or
+// Start::ReplaceName.
+int open_beside(int channel, std::string_view given, Way way, Form form, Ask ask, bool follow);
 // Writes out the channel's records and puts the file written beside in the
 // place of the one it replaces; false (and the channel's write failed) when
 // it is not whole.

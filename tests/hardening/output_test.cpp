@@ -102,6 +102,10 @@ TEST(Outputs, FailedWritesOpensAndEchoes) {
          false, 17, "17\r\n", "fort.25", "LONGNAME"},
         {PELIMARD, "echo kept > notes && ln notes fort.25 && rm offpeak_links.dbf", false, 17, "17\r\n", "notes",
          "kept\n"},
+        // A symbolic link named fort.25 is replaced itself, at any stop.
+        {PIVANE, "echo kept > notes && ln -s notes fort.25 && rm walkmd.leg", false, 17, "17\r\n", "notes", "kept\n"},
+        {PIVANE, "echo kept > notes && ln -s notes fort.25\neval \"$RUN x\"\nrc=$?\n[ -L fort.25 ] && exit 97\nexit $rc",
+         false, 17, "17\r\n", "notes", "kept\n"},
         // PIVANE's percent-walk file updated in place: the new table takes
         // the input's name and permissions, and only when whole.
         {PIVANE,
