@@ -37,9 +37,10 @@ enum class Ask : std::uint8_t { Full, EndOnly, Nothing };
 // run refused before then leaves it as it was).  Replace: the records go to a
 // new file made beside the file named, in its directory (through a symbolic
 // link: beside the file it leads to), which takes that file's place, under
-// its name and with its permissions, only when the channel is closed (close,
-// close_quietly) with every record written; until then, and at any other end
-// of the run, the file named is as it was.  A device, a pipe, a file the run
+// its name and with its permissions, only once every record is written: at
+// close_quietly, or, for a channel ended by close, at the next flush_all,
+// once every other output of the run is written out too; until then, and at
+// any other end of the run, the file named is as it was.  A device, a pipe, a file the run
 // may only read, or one in whose directory no file can be made is written
 // where it is, as with Keep.  ReplaceName: the same, but a symbolic link of
 // that name that leads to a regular file, or to none, is itself replaced by
@@ -140,8 +141,10 @@ int run(const Conventions& c, int argc, const char* const* argv, int (*body)());
 // Called at every end of a run; tests call it between cases.
 void finish();
 // Writes out what every open channel and the console hold; the first that
-// cannot take its bytes ends the run (failure 38).  A program calls it before
-// it reports a normal end, so that no such report follows lost output.
+// cannot take its bytes ends the run (failure 38).  Then the files written
+// beside (Start::Replace) of closed channels take their places.  A program
+// calls it before it reports a normal end, so that no such report follows
+// lost output.
 void flush_all();
 
 // ---- stopping ---------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "channel_state.hpp"
 #include "platform.hpp"
@@ -110,8 +111,27 @@ int detail::open_beside(int channel, std::string_view given, Way way, Form form,
     return open(channel, given, way, form, ask, Start::Keep);
 }
 
+namespace {
+
+// A closed channel's file written beside, waiting to take its place.
+struct Waiting {
+    int channel;
+    std::string path;  // for the diagnostic
+    std::string beside;
+    std::string replaces;
+};
+
+std::vector<Waiting>& waiting() {
+    static std::vector<Waiting> all;
+    return all;
+}
+
+bool written_out(Chan& c) { return flush_chan(c) && ::fsync(c.fd) == 0; }
+
+}  // namespace
+
 bool detail::put_in_place(Chan& c) {
-    const bool whole = flush_chan(c) && ::fsync(c.fd) == 0 && ::rename(c.beside.c_str(), c.replaces.c_str()) == 0;
+    const bool whole = written_out(c) && ::rename(c.beside.c_str(), c.replaces.c_str()) == 0;
     if (whole)
         c.beside.clear();
     else
@@ -119,10 +139,37 @@ bool detail::put_in_place(Chan& c) {
     return whole;
 }
 
+bool detail::wait_in_place(Chan& c) {
+    if (!written_out(c)) {
+        c.write_failed = true;
+        return false;
+    }
+    waiting().push_back({c.number, c.path, c.beside, c.replaces});
+    c.beside.clear();
+    return true;
+}
+
+void detail::put_waiting_in_place() {
+    auto& all = waiting();
+    while (!all.empty()) {
+        const Waiting w = all.front();
+        all.erase(all.begin());
+        if (::rename(w.beside.c_str(), w.replaces.c_str()) != 0) {
+            ::unlink(w.beside.c_str());
+            unhandled(failure::write_failed, w.channel, w.path);
+        }
+    }
+}
+
 void detail::drop_beside(Chan& c) {
     if (c.beside.empty()) return;
     ::unlink(c.beside.c_str());
     c.beside.clear();
+}
+
+void detail::drop_waiting() {
+    for (const Waiting& w : waiting()) ::unlink(w.beside.c_str());
+    waiting().clear();
 }
 
 bool close_quietly(int channel) {

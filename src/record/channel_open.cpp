@@ -249,7 +249,7 @@ void close(int channel) {
     if (Chan* c = find_chan(channel)) {
         Chan keep = std::move(*c);
         st().chans.erase(channel);
-        if (!keep.beside.empty()) put_in_place(keep);
+        if (!keep.beside.empty()) wait_in_place(keep);
         close_chan(keep, true);
     }
 }

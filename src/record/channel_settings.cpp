@@ -127,12 +127,14 @@ int run(const Conventions& conv, int argc, const char* const* argv, int (*body)(
 void flush_all() {
     for (auto& [n, c] : st().chans) flush_or_fail(*c);
     flush_console();
+    put_waiting_in_place();
 }
 
 void finish() {
     State& s = st();
     for (auto& [n, c] : s.chans) close_chan(*c, false);
     s.chans.clear();
+    drop_waiting();
     claims::release();
     flush_console_quietly();
     drop_read_buffer(s.console_in);

@@ -159,7 +159,17 @@ int open_beside(int channel, std::string_view given, Way way, Form form, Ask ask
 // place of the one it replaces; false (and the channel's write failed) when
 // it is not whole.
 bool put_in_place(Chan& c);
-// Removes a file written beside that did not take its place.
+// Writes out the records of a channel being closed; its file written beside
+// then waits, whole, until every other output of the run is written out
+// (put_waiting_in_place), so that a run that fails before leaves the file it
+// replaces as it was.  False when the records could not be written out.
+bool wait_in_place(Chan& c);
+// Puts every waiting file in its place; a rename the system refuses ends the
+// run (failure 38).
+void put_waiting_in_place();
+// Removes a file written beside that did not take its place, and every one
+// still waiting (the end of a run).
 void drop_beside(Chan& c);
+void drop_waiting();
 
 }  // namespace rec::detail

@@ -114,6 +114,10 @@ TEST(Outputs, FailedWritesOpensAndEchoes) {
          false, 0, "", "pcwalk.dat", "    7    97    90     0     0\r\n"},
         {PIVANE, UPDATE_FULL, false, 166, FULL + "channel 13, file DIR/pcwalk.dat\r\n", "pcwalk.dat",
          "    7    97    90    94    90\r\n"},
+        // A run that fails after the new table is whole, but before the rest
+        // of its output is, leaves the input as it was too.
+        {PIVANE, "sed -i '/^FPCWALKOUT/s/pcwalk2/pcwalk/' TRANSIT.MAS || exit 98\neval \"$RUN >/dev/full\"", false, 166,
+         FULL + "channel console, file (console)\r\n", "pcwalk.dat", "    7    97    90    94    90\r\n"},
         // A scratch file has no name left: its directory is named.
         {PIVANE, SCRATCH_FULL, false, 166, FULL + "channel 12, file DIR/scratch (scratch directory)\r\n", "", ""},
         // A run log that cannot be opened is named, with why.
