@@ -282,6 +282,7 @@ private:
     const In* var_ = nullptr;  // the item being filled
     std::size_t at_ = 0;       // its next element
     const GroupItem* item_ = nullptr;
+    std::int64_t key_line_ = 0;  // the line its key stands on
 
     static constexpr int DONE = 1;  // internal: the group's end was met
 
@@ -379,6 +380,7 @@ private:
                 break;
             }
         if (var == nullptr) return failure::group_no_key;
+        key_line_ = item_->lines.empty() ? 0 : input_line(ch_);
         skip_blanks();
         std::size_t start = 0;
         if (!at_end_of_line() && here() == '(') {
@@ -436,8 +438,9 @@ private:
             return skip_elements(1);
         }
         if (key_ahead()) return key();
-        // The line the value stands on, for an item that asks.
-        const std::int64_t value_line = item_->lines.empty() ? 0 : input_line(ch_);
+        // The line the value, or its key, stands on, for an item that asks.
+        const std::int64_t value_line =
+            item_->lines.empty() ? 0 : item_->value_lines ? input_line(ch_) : key_line_;
 
         // A repeat count: digits and "*".
         std::int64_t repeat = 1;

@@ -23,11 +23,13 @@ struct GroupItem {
     std::string_view key;  // upper case; compared without regard to case
     In var;
     // Where given, if asked: element k receives the number of the line on
-    // which its value stands (the input's, for a rewritten file).
+    // which the key that gave its value stands, or, with `value_lines`, the
+    // value itself (the input's, for a rewritten file).
     std::span<std::int64_t> lines = {};
     // Where given, if asked, for a text: element k receives the text given
     // for it whole, also where its variable keeps fewer characters.
     std::span<std::string> whole = {};
+    bool value_lines = false;
 };
 
 struct GroupDef {

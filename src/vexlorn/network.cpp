@@ -102,14 +102,14 @@ void rewrite_line_file(Run& r) {
 
 rec::GroupDef line_group(LineGroup& g) {
     return {"LINE",
-            {{"MODE", rec::In(g.MODE), std::span<std::int64_t>(g.mode_line)},
+            {{"MODE", rec::In(g.MODE), std::span<std::int64_t>(g.mode_line), {}, true},
              {"ONEWAY", rec::In::logical(g.ONEWAY)},
              {"NAME", rec::In(rec::Text(g.NAME))},
              {"LONGNAME", rec::In(rec::Text(g.LONGNAME))},
              {"HEADWAY", rec::In(std::span<float>(g.HEADWAY))},
              {"XYSPEED", rec::In(g.XYSPEED)},
              {"OPERATOR", rec::In(g.OPERATOR)},
-             {"NODES", rec::In(std::span<std::int32_t>(g.NODES)), std::span<std::int64_t>(g.node_line)},
+             {"NODES", rec::In(std::span<std::int32_t>(g.NODES)), std::span<std::int64_t>(g.node_line), {}, true},
              {"USERA1", rec::In(rec::Text(g.USERA1))},
              {"USERA2", rec::In(rec::Text(g.USERA2))},
              {"USERA3", rec::In(rec::Text(g.USERA3))},

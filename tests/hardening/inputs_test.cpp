@@ -158,6 +158,11 @@ TEST(Inputs, AnOutputThatIsAnInputStopsTheRun) {
         {QUADRIX, "quadrix.ctl", "KESTRA   = 'linesum.rpt'", "KESTRA   = 'trnassign_op.prn'", 1,
          "QUADRIX: KESTRA in quadrix.ctl, line 4, names trnassign_op.prn, which is read as FILEI(2) (quadrix.ctl, line "
          "3): an output of the run cannot be one of its inputs.\r\n"},
+        // A value on a line of its own: the line of its key is named.
+        {QUADRIX, "quadrix.ctl", " 'trnassign_op.prn'   ! peak, then off-peak\r\n  KESTRA   = 'linesum.rpt'",
+         "\r\n  'trnassign_op.prn'\r\n  KESTRA   = 'trnassign_op.prn'", 1,
+         "QUADRIX: KESTRA in quadrix.ctl, line 5, names trnassign_op.prn, which is read as FILEI(2) (quadrix.ctl, line "
+         "3): an output of the run cannot be one of its inputs.\r\n"},
         {QUADRIX, "quadrix.ctl", "TRNROUTE = 'nodevols.rpt'", "TRNROUTE = 'LINESUM.RPT'", 1,
          "QUADRIX: TRNROUTE in quadrix.ctl, line 5, names LINESUM.RPT, which is linesum.rpt, also written as KESTRA "
          "(quadrix.ctl, line 4): one file cannot take two outputs.\r\n"},
