@@ -40,11 +40,13 @@ enum class Ask : std::uint8_t { Full, EndOnly, Nothing };
 // its name and with its permissions, only once every record is written: at
 // close_quietly, or, for a channel ended by close, at the next flush_all,
 // once every other output of the run is written out too; until then, and at
-// any other end of the run, the file named is as it was.  A device, a pipe, a file the run
-// may only read, or one in whose directory no file can be made is written
-// where it is, as with Keep.  ReplaceName: the same, but a symbolic link of
-// that name that leads to a regular file, or to none, is itself replaced by
-// the new file, and the file it leads to stays as it was.
+// any other end of the run, the file named is as it was.  A device, a pipe,
+// a file the run may only read, or one in whose directory no file can be
+// made is written where it is, as with Keep, and so is a file of several
+// names (hard links) or of another owner that the run cannot give the new
+// file.  ReplaceName: the same, but a symbolic link of that name that leads
+// to a regular file, or to none, is itself replaced by the new file, and the
+// file it leads to stays as it was.
 enum class Start : std::uint8_t { Keep, Empty, Replace, ReplaceName };
 
 // Failure numbers of the record layer.

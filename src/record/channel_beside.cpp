@@ -68,6 +68,10 @@ int detail::open_beside(int channel, std::string_view given, Way way, Form form,
         struct stat sb;
         if (::fstat(c.fd, &sb) != 0 || !S_ISREG(sb.st_mode) || (::fcntl(c.fd, F_GETFL) & O_ACCMODE) == O_RDONLY)
             return 0;
+        // A file of several names, or of another owner that this run could
+        // not make the new file's, is written where it stands: a new file
+        // would take one name of it only, or change its owner.
+        if (follow && (sb.st_nlink > 1 || (::geteuid() != 0 && sb.st_uid != ::geteuid()))) return 0;
         Place place;
         if (own_link) {
             place = new_place(real);

@@ -112,6 +112,9 @@ TEST(Outputs, FailedWritesOpensAndEchoes) {
          "sed -i '/^FPCWALKOUT/s/pcwalk2/pcwalk/' TRANSIT.MAS && chmod 640 pcwalk.dat || exit 98\n"
          "eval \"$RUN\"; rc=$?; [ \"$(stat -c %a pcwalk.dat)\" = 640 ] || exit 97; exit $rc",
          false, 0, "", "pcwalk.dat", "    7    97    90     0     0\r\n"},
+        // Through a second name of the input: both names keep one file.
+        {PIVANE, "ln pcwalk.dat pcw-new.dat && sed -i '/^FPCWALKOUT/s/pcwalk2.dat/pcw-new.dat/' TRANSIT.MAS", false, 0,
+         "", "pcwalk.dat", "    7    97    90     0     0\r\n"},
         {PIVANE, UPDATE_FULL, false, 166, FULL + "channel 13, file DIR/pcwalk.dat\r\n", "pcwalk.dat",
          "    7    97    90    94    90\r\n"},
         // A run that fails after the new table is whole, but before the rest
