@@ -58,10 +58,12 @@ int detail::open_beside(int channel, std::string_view given, Way way, Form form,
     State& s = st();
     const LastFailure before = s.last;
     const std::string name = prepare_name(given);
+    // A blank name is named by the blank-name rule, once: no file beside.
+    if (name.empty()) return open(channel, given, way, form, ask, Start::Keep);
     const std::string real = platform::resolve_case(name);
     struct stat lb;
     // A symbolic link that is itself replaced.
-    const bool own_link = !follow && !name.empty() && ::lstat(real.c_str(), &lb) == 0 && S_ISLNK(lb.st_mode);
+    const bool own_link = !follow && ::lstat(real.c_str(), &lb) == 0 && S_ISLNK(lb.st_mode);
     const int status = open(channel, given, Way::Existing, form, Ask::Full);
     if (status == 0) {
         Chan& c = *find_chan(channel);
@@ -95,8 +97,7 @@ int detail::open_beside(int channel, std::string_view given, Way way, Form form,
     // name when whole (a link that leads to none, the link's own name).  Any
     // other failure is the plain open's to report.
     s.last = before;
-    if (status == s.conv.missing_file && way != Way::Existing && !name.empty() &&
-        (own_link || ::lstat(real.c_str(), &lb) != 0)) {
+    if (status == s.conv.missing_file && way != Way::Existing && (own_link || ::lstat(real.c_str(), &lb) != 0)) {
         const Place place = new_place(real);
         std::string made;
         const int fd = make_beside(place, made);
