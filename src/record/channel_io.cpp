@@ -1,16 +1,14 @@
 // Low-level input and output of the channels: whole writes, buffered
 // bytes written out and cut back to whole records, reads in growing chunks,
-// the two ends of a pipe, and the console's own bytes.
+// and the console's own bytes.
 #include "channel.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 
 #include "channel_state.hpp"
 
@@ -37,78 +35,20 @@ bool detail::write_all(int fd, const char* p, std::size_t n) {
     return write_all(fd, p, n, done);
 }
 
-// A pipe opened for reading and writing at once would make the run its own
-// writer, so that it never read to an end, and its own reader, so that it
-// never saw its reader go.  A pipe is opened at its reading end alone, which
-// waits for nobody; writing opens its writing end (pipe_writing_end).
-int detail::open_file(const std::string& real, int flags) {
-    struct stat sb;
-    if (::stat(real.c_str(), &sb) == 0 && S_ISFIFO(sb.st_mode)) {
-        const int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0 || is_pipe(fd)) return fd;
-        ::close(fd);  // no pipe any more: opened as a file
-    }
-    return ::open(real.c_str(), flags | O_CLOEXEC, 0666);
-}
-
-bool detail::is_pipe(int fd) {
-    struct stat sb;
-    return ::fstat(fd, &sb) == 0 && S_ISFIFO(sb.st_mode);
-}
-
 bool detail::cut_back(int fd, off_t length) {
     struct stat sb;
     if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) return true;
     return ::ftruncate(fd, length) == 0;
 }
 
-// Closes a channel's descriptor.  A pipe the run has not written is given
-// an end as well: a reader that waits at it for a writer reads that it ended.
-void detail::close_fd(Chan& c) {
-    if (c.pipe && (::fcntl(c.fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
-        const int end = ::open(c.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (end >= 0) ::close(end);
-    }
-    ::close(c.fd);
-    c.fd = -1;
-}
-
-// A write to a standard stream failed: one that is a pipe whose reader has
-// gone ends the run by the signal, where the run started with its default.
-void detail::closed_pipe() {
-    if (errno != EPIPE || !st().pipe_signal_ends) return;
-    std::signal(SIGPIPE, SIG_DFL);
-    std::raise(SIGPIPE);
-}
-
 namespace {
 
-// The first records written to a pipe: its reading end is given up for its
-// writing end, which waits for a reader as a shell's redirection does.  The
-// pipe must be the one opened.
-bool pipe_writing_end(Chan& c) {
-    if ((::fcntl(c.fd, F_GETFL) & O_ACCMODE) != O_RDONLY) return true;
-    struct stat was, is;
-    if (::fstat(c.fd, &was) != 0) return false;
-    ::close(c.fd);
-    do {
-        c.fd = ::open(c.path.c_str(), O_WRONLY | O_CLOEXEC);
-    } while (c.fd < 0 && errno == EINTR);
-    if (c.fd < 0) return false;
-    return ::fstat(c.fd, &is) == 0 && is.st_dev == was.st_dev && is.st_ino == was.st_ino;
-}
-
-// Reads what a channel has, up to n bytes.  A pipe waits for bytes, or for
-// the end of a writer it has seen: one whose writer has not opened it yet
-// has not ended.
-ssize_t read_some(const Chan& c, char* p, std::size_t n) {
+// Reads what a channel has, up to n bytes.
+ssize_t read_some(Chan& c, char* p, std::size_t n) {
+    if (c.pipe && !pipe_end(c, O_RDONLY)) return -1;
     for (;;) {
-        if (c.pipe) {
-            pollfd ready{c.fd, POLLIN, 0};
-            if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return -1;
-        }
         const ssize_t r = ::read(c.fd, p, n);
-        if (r >= 0 || !(errno == EINTR || (errno == EAGAIN && c.pipe))) return r;
+        if (r >= 0 || errno != EINTR) return r;
     }
 }
 
@@ -120,7 +60,7 @@ ssize_t read_some(const Chan& c, char* p, std::size_t n) {
 bool detail::flush_chan(Chan& c) {
     if (c.wbuf.empty()) return !c.write_failed;
     bool ok = false;
-    if (c.pipe && !c.write_failed && !pipe_writing_end(c)) c.write_failed = true;
+    if (c.pipe && !c.write_failed && !pipe_end(c, O_WRONLY)) c.write_failed = true;
     if (c.cut_pending && !c.write_failed) {
         const off_t here = ::lseek(c.fd, 0, SEEK_CUR);
         // A device or a pipe has nothing to cut: its writes tell whether it

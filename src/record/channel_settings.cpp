@@ -48,7 +48,8 @@ public:
         }
         // A write past the file-size limit, or to a pipe whose reader has
         // gone, fails as a write to a full disk does; a standard stream that
-        // is such a pipe still ends the run by its signal.
+        // is such a pipe still ends the run by its signal, once the run has
+        // closed its files.
         file_size_ = std::signal(SIGXFSZ, SIG_IGN);
         pipe_ = std::signal(SIGPIPE, SIG_IGN);
         st().pipe_signal_ends = pipe_ == SIG_DFL;
@@ -81,6 +82,8 @@ void start(const Conventions& c, int argc, const char* const* argv) {
     s.console_out.wbuf.clear();
     s.console_out.ends.clear();
     s.console_out.write_failed = false;
+    s.pipe_closed = false;
+    s.pipes_written.clear();
     s.last = LastFailure{};
     s.blank_names.clear();
 }
@@ -120,6 +123,10 @@ int run(const Conventions& conv, int argc, const char* const* argv, int (*body)(
         finish();
     } catch (...) {  // a run that looked whole is not
         if (status == 0) status = internal_fault("the end of the run failed");
+    }
+    if (st().pipe_closed) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
     }
     return exit_code(status);
 }

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "channel.hpp"
@@ -26,8 +28,9 @@ struct Chan {
     int number = 0;
     int fd = -1;
     bool own_fd = true;       // the console's descriptors are not closed
-    // A pipe (a named one, or one reached through /dev/fd): open at its
-    // reading end until the first records written out open its writing end.
+    // A pipe (a named one, or one reached through /dev/fd): held by its name
+    // alone until the first read opens its reading end, or the first records
+    // written out its writing end.
     bool pipe = false;
     std::string path;         // full path, for diagnostics
     Form form = Form::Text;
@@ -77,8 +80,14 @@ struct State {
     bool console_row_held = false;
     LastFailure last;
     // A standard stream that is a pipe whose reader has gone ends the run by
-    // the signal of a closed pipe, as when the run started it would have.
+    // the signal of a closed pipe, as when the run started it would have:
+    // once that happened (pipe_closed) the run says nothing more, ends as a
+    // failed write ends it, and then by the signal.
     bool pipe_signal_ends = false;
+    bool pipe_closed = false;
+    // The pipes (device, inode) that a channel of the run has opened for
+    // writing: a reader was there then.
+    std::set<std::pair<dev_t, ino_t>> pipes_written;
     FieldAt field;  // the field of the last read statement that did not convert
     // The names the blank-name rule gave, by channel, and whether each was
     // typed on the console (otherwise it is a command-line argument).
@@ -99,18 +108,24 @@ inline State& st() {
     return s;
 }
 
-// ---- low-level I/O (channel_io.cpp) -----------------------------------------
-// Opens an existing file `real` with `flags`; a pipe at its reading end only,
-// without waiting for a writer.
+// ---- pipes (channel_pipe.cpp) ---------------------------------------------------
+// Opens an existing file `real` with `flags`; a pipe by its name alone,
+// without waiting for a writer or a reader.
 int open_file(const std::string& real, int flags);
 bool is_pipe(int fd);
+// Opens the end of the channel's pipe that `mode` (O_RDONLY, O_WRONLY) takes,
+// once; false where it cannot be had.
+bool pipe_end(Chan& c, int mode);
 void close_fd(Chan& c);
+// A write to a standard stream failed: notes a pipe whose reader has gone.
+void closed_pipe();
+
+// ---- low-level I/O (channel_io.cpp) -----------------------------------------
 // Cuts a regular file to `length` bytes; anything else has nothing to cut.
 bool cut_back(int fd, off_t length);
 // Writes n bytes; `done` counts those the system took, also on failure.
 bool write_all(int fd, const char* p, std::size_t n, std::size_t& done);
 bool write_all(int fd, const char* p, std::size_t n);
-void closed_pipe();
 // Writes the channel's buffered bytes; false when the system refuses them.
 bool flush_chan(Chan& c);
 void flush_or_fail(Chan& c);

@@ -9,6 +9,8 @@ using namespace detail;
 
 void detail::error_line(std::string_view text) {
     flush_console_quietly();
+    // A run that a closed pipe ends says nothing, as a tool killed by it would.
+    if (st().pipe_closed) return;
     std::string line(text);
     line += "\r\n";
     // A diagnostic that cannot be written is dropped.

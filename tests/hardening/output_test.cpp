@@ -45,6 +45,13 @@ const std::string ON_STDOUT = REPORT_TO +
                               "mv ../piped ../stdout\nexit $rc";
 const std::string TO_FIFO = "mkfifo autoam.con || exit 98\ntimeout 60 cat autoam.con > ../piped &\n"
                             "eval \"$RUN\"\nrc=$?\nwait\nexit $rc";
+// Standard output a pipe whose reader has gone, found when VEXLORN asks on
+// the console for a name: the run ends by the signal, silently, and closes
+// its files first, so the scratch file that the check of its files made and
+// no channel opened is gone (status 97 where it is left).
+const std::string PIPE_GONE =
+    "sed -i '/^VEXLORNRPT/d;/^ACONLISTAM/d' TRANSIT.MAS && mkfifo ../gone && exec 3<> ../gone 4> ../gone 3<&- ||"
+    " exit 98\neval \"$RUN >&4 4>&-\"\nrc=$?\n[ -e dummy.lin ] && exit 97\nexit $rc";
 // Standard output closed: no file the run opens takes its descriptor.
 const std::string NO_STDOUT = "eval \"$RUN >&-\"";
 // The error stream closed, at a failure: the diagnostic is dropped and the
@@ -137,6 +144,7 @@ TEST(Outputs, FailedWritesOpensAndEchoes) {
         {PIVANE, NO_STDOUT, false, 166, CONSOLE, "", ""},
         {VEXLORN_AM, NO_STDOUT, false, 166, CONSOLE, "", ""},
         {QUADRIX, NO_STDOUT, false, 0, "", "", ""},
+        {VEXLORN_AM, PIPE_GONE, false, 141, "", "", ""},
         // No error stream.
         {QUADRIX, no_stderr("quadrix.ctl", "trnassign_pk.prn"), false, 157, "", "", ""},
         {VEXLORN_AM, no_stderr("TRANSIT.MAS", "nodes.dat"), false, 218, "", "", ""},

@@ -252,10 +252,16 @@ TEST(Writing, UnopenedChannelWritesFortN) {
 
 // An output that takes no more ends the run with failure 38: a full disk,
 // and a pipe whose reader has gone after 1000 bytes, which never holds the
-// run up once the pipe is full.
+// run up once the pipe is full, also where a second output of the run is the
+// same pipe, with records not yet written out when the reader goes.
 TEST(Writing, AnOutputThatTakesNoMoreEndsTheRunWithFailure38) {
-    static std::string output;
-    for (const std::string name : {"/dev/full", "pipe"}) {
+    struct Case {
+        std::string name;
+        bool second;  // channel 31 is the same file, its records written out last
+    };
+    static Case output;
+    for (const Case& c : {Case{"/dev/full", false}, Case{"pipe", false}, Case{"pipe", true}}) {
+        const std::string& name = c.name;
         if (name == "/dev/full" && !std::filesystem::exists(name)) continue;
         TempDir dir;
         Capture err(2);
@@ -273,11 +279,15 @@ TEST(Writing, AnOutputThatTakesNoMoreEndsTheRunWithFailure38) {
                 ::close(fd);
             });
         }
-        output = name;
+        output = c;
         ::alarm(60);  // a run that the pipe holds up ends the test
         const char* argv[] = {"pelimard"};
         int code = rec::run(pelimard::CONVENTIONS.record, 1, argv, [] {
-            rec::open(30, output);
+            rec::open(30, output.name);
+            if (output.second) {
+                rec::open(31, output.name);
+                for (int i = 0; i < 1000; ++i) rec::write_line(31, std::string(100, 'y'));
+            }
             for (int i = 0; i < 1000; ++i) rec::write_line(30, std::string(100, 'x'));
             return 0;
         });
