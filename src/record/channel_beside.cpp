@@ -68,7 +68,7 @@ int detail::open_beside(int channel, std::string_view given, Way way, Form form,
     if (status == 0) {
         Chan& c = *find_chan(channel);
         struct stat sb;
-        if (::fstat(c.fd, &sb) != 0 || !S_ISREG(sb.st_mode) || (::fcntl(c.fd, F_GETFL) & O_ACCMODE) == O_RDONLY)
+        if (::fstat(c.fd, &sb) != 0 || !S_ISREG(sb.st_mode) || read_only(c.fd))
             return 0;
         // A file of several names, or of another owner that this run could
         // not make the new file's, is written where it stands: a new file

@@ -55,6 +55,8 @@ void empty_or_fail(Chan& c) {
 
 }  // namespace
 
+bool detail::read_only(int fd) { return (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY; }
+
 Chan* detail::find_chan(int channel) {
     auto it = st().chans.find(channel);
     return it == st().chans.end() ? nullptr : it->second.get();
@@ -165,7 +167,7 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
     // A regular file that can be written is emptied before its first
     // statement: a run refused before then leaves it as it was.
     if (start_as == Start::Empty && ::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) &&
-        (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY) {
+        !read_only(fd)) {
         ch.empty_pending = true;
     } else if (start_as == Start::Empty) {
         if (!cut_back(fd, 0)) {
@@ -208,7 +210,7 @@ int open_together(std::span<const Output> outputs, Ask ask, std::size_t* failed)
             // A file that could be opened for reading only (a pipe opens at
             // its reading end until it is written).
             const Chan& c = *find_chan(outputs[i].channel);
-            if (!c.pipe && (::fcntl(c.fd, F_GETFL) & O_ACCMODE) == O_RDONLY)
+            if (!c.pipe && read_only(c.fd))
                 status = cannot_empty(i);
         } else if (status == missing && !names[i].empty()) {
             absent[i] = true;

@@ -104,7 +104,7 @@ void write_line(int channel, std::string_view text) {
     if (!c.rbuf.empty() || c.at_eof || c.has_pending) switch_to_writing(c);
     // The file is cut when the first records are written out; a channel that
     // may only be read fails at its first record.
-    if (c.cut_pending && c.wbuf.empty() && (::fcntl(c.fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+    if (c.cut_pending && c.wbuf.empty() && read_only(c.fd)) {
         struct stat sb;
         if (::fstat(c.fd, &sb) == 0 && S_ISREG(sb.st_mode)) c.write_failed = true;
     }

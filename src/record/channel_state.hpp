@@ -103,6 +103,9 @@ struct State {
     }
 };
 
+// Whether the descriptor was opened for reading only.
+bool read_only(int fd);
+
 inline State& st() {
     static State s;
     return s;
