@@ -10,6 +10,13 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 jobs=$(nproc)
 
+# The tests' temporary files and directories stay inside the clone, and go
+# with the run, however a test ends.
+export TMPDIR="$PWD/build-tmp"
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR"
+trap 'rm -rf "$TMPDIR"' EXIT
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTT_BENCH=ON -DTT_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"

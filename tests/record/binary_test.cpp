@@ -24,6 +24,13 @@ std::string bytes(const Bytes& b) {
     return s;
 }
 
+// A blocked file: its first byte, then `records`.
+std::string blocked(const std::string& records) {
+    std::string s(1, '\x4B');
+    s += records;
+    return s;
+}
+
 // One blocked record of `data`, framed as the form frames it.
 std::string record(const std::string& data) {
     std::string s;
@@ -57,7 +64,7 @@ protected:
     int read16(std::int16_t& v) { return rec::read_binary(CH, rec::Ask::Full, {rec::In(v)}); }
 };
 
-const std::string ONE_TWO_THREE = "\x4B" + bytes({6, 1, 0, 2, 0, 3, 0, 6});
+const std::string ONE_TWO_THREE = blocked(bytes({6, 1, 0, 2, 0, 3, 0, 6}));
 
 TEST_F(BinaryForms, ReadsARecordThenEndOfFile) {
     open(ONE_TWO_THREE, rec::Form::Blocked);
@@ -97,7 +104,7 @@ TEST_F(BinaryForms, ItemsRunAcrossBlocks) {
     ASSERT_EQ(framed.size(), 204u);
     EXPECT_EQ(framed[0], '\x81');
     EXPECT_EQ(framed[130], '\x48');  // 72 data bytes
-    open("\x4B" + framed, rec::Form::Blocked);
+    open(blocked(framed), rec::Form::Blocked);
     std::int16_t first = 0;
     std::array<std::int32_t, 49> words{};
     EXPECT_EQ(rec::read_binary(CH, rec::Ask::Full, {first, std::span<std::int32_t>(words)}), 0);
@@ -115,7 +122,7 @@ TEST_F(BinaryForms, TextsAndArraysAcrossManyBlocks) {
     const std::string framed = record(data);
     ASSERT_EQ(framed.size(), 1000u + 16u);
     EXPECT_EQ(framed[7 * 130], '\x68');
-    open("\x4B" + framed + record("abcdef"), rec::Form::Blocked);
+    open(blocked(framed + record("abcdef")), rec::Form::Blocked);
     std::vector<std::int16_t> row(500);
     EXPECT_EQ(rec::read_binary(CH, rec::Ask::Full, {std::span<std::int16_t>(row)}), 0);
     for (int i = 0; i < 500; ++i) ASSERT_EQ(row[std::size_t(i)], i * 3 - 700) << i;
@@ -127,7 +134,7 @@ TEST_F(BinaryForms, TextsAndArraysAcrossManyBlocks) {
 }
 
 TEST_F(BinaryForms, ATrailingByteThatDiffersIs605AfterTheItems) {
-    open("\x4B" + bytes({6, 1, 0, 2, 0, 3, 0, 5}), rec::Form::Blocked);
+    open(blocked(bytes({6, 1, 0, 2, 0, 3, 0, 5})), rec::Form::Blocked);
     std::int16_t a = 0, b = 0, c = 0;
     EXPECT_EQ(rec::read_binary(CH, rec::Ask::Full, {a, b, c}), 605);
     EXPECT_EQ(a, 1);
@@ -177,7 +184,7 @@ TEST_F(BinaryForms, TheEndMarkIsConsumed) {
 }
 
 TEST_F(BinaryForms, RewindReturnsToTheFirstRecord) {
-    open("\x4B" + record(int16s({11, 12})) + record(int16s({21})) + record(int16s({31})), rec::Form::Blocked);
+    open(blocked(record(int16s({11, 12})) + record(int16s({21})) + record(int16s({31}))), rec::Form::Blocked);
     std::int16_t v = 0;
     EXPECT_EQ(read16(v), 0);
     EXPECT_EQ(read16(v), 0);
@@ -188,7 +195,7 @@ TEST_F(BinaryForms, RewindReturnsToTheFirstRecord) {
 }
 
 TEST_F(BinaryForms, ItemByItemWithAStatementLaterItemsDependOn) {
-    open("\x4B" + record(int16s({3, 7, 8, 9, 99})), rec::Form::Blocked);
+    open(blocked(record(int16s({3, 7, 8, 9, 99}))), rec::Form::Blocked);
     rec::BinaryRead r(CH, rec::Ask::Full);
     std::int16_t n = 0;
     ASSERT_TRUE(r.item(n));

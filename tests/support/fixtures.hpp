@@ -16,11 +16,18 @@
 
 namespace fixtures {
 
-// A fresh directory under /tmp, removed with all it holds when the object ends.
+// A name template for a temporary file or directory in $TMPDIR, else /tmp.
+inline std::string temporary(const std::string& prefix) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/" + prefix + "-XXXXXX";
+}
+
+// A fresh directory in $TMPDIR (else /tmp), removed with all it holds when
+// the object ends.
 class ScratchDir {
 public:
     explicit ScratchDir(const std::string& prefix = "tt-test") {
-        std::string tmpl = "/tmp/" + prefix + "-XXXXXX";
+        std::string tmpl = temporary(prefix);
         if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
         path_ = tmpl;
     }
@@ -96,8 +103,8 @@ inline std::string mask_stamps(std::string s) {
 class Capture {
 public:
     explicit Capture(int fd) : fd_(fd) {
-        char tmpl[] = "/tmp/tt-capture-XXXXXX";
-        tmp_ = ::mkstemp(tmpl);
+        std::string tmpl = temporary("tt-capture");
+        tmp_ = ::mkstemp(tmpl.data());
         name_ = tmpl;
         saved_ = ::dup(fd_);
         ::dup2(tmp_, fd_);
@@ -121,8 +128,8 @@ private:
 class Feed {
 public:
     explicit Feed(const std::string& text) {
-        char tmpl[] = "/tmp/tt-feed-XXXXXX";
-        int fd = ::mkstemp(tmpl);
+        std::string tmpl = temporary("tt-feed");
+        int fd = ::mkstemp(tmpl.data());
         name_ = tmpl;
         if (::write(fd, text.data(), text.size()) < 0) {}
         ::lseek(fd, 0, SEEK_SET);
