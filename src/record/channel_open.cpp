@@ -55,6 +55,21 @@ void empty_or_fail(Chan& c) {
 
 }  // namespace
 
+int detail::make_file(const std::string& real, std::string& made) {
+    int fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    struct stat sb;
+    // A symbolic link to a file not there yet: the open makes that file.
+    if (fd < 0 && errno == EEXIST && ::stat(real.c_str(), &sb) != 0)
+        fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        if (char* path = ::realpath(real.c_str(), nullptr)) {
+            made = path;
+            std::free(path);
+        }
+    }
+    return fd;
+}
+
 bool detail::read_only(int fd) { return (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY; }
 
 Chan* detail::find_chan(int channel) {
@@ -123,16 +138,9 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
     // leaves every file as it was remove again.  A file that the check of
     // the run's files made for this output is opened as it was made.
     int fd = claims::made_for(real, c->created);
-    bool creates = fd >= 0;
     if (fd < 0 && way == Way::OpenOrCreate) {
         flags |= O_CREAT;
-        fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        creates = fd >= 0;
-        // A symbolic link to a file not there yet: the open below makes it.
-        if (fd < 0 && errno == EEXIST && ::stat(real.c_str(), &sb) != 0) {
-            fd = ::open(real.c_str(), flags | O_CLOEXEC, 0666);
-            creates = fd >= 0;
-        }
+        fd = make_file(real, c->created);
     }
     if (fd < 0) fd = open_file(real, flags);
     if (fd < 0) {
@@ -150,12 +158,6 @@ int open(int channel, std::string_view given, Way way, Form form, Ask ask, Start
     if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
         ::close(fd);
         return open_failed(conv.access_denied, ask, channel, c->path, blank_name_place(channel, name));
-    }
-    if (creates && c->created.empty()) {
-        if (char* made = ::realpath(real.c_str(), nullptr)) {
-            c->created = made;
-            std::free(made);
-        }
     }
     c->fd = fd;
     c->pipe = is_pipe(fd);

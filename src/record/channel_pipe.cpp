@@ -49,7 +49,7 @@ int same_pipe(const Chan& c, int flags) {
     do {
         fd = ::open(c.path.c_str(), flags | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd >= 0 && (::fstat(fd, &is) != 0 || is.st_dev != was.st_dev || is.st_ino != was.st_ino)) {
+    if (fd >= 0 && (::fstat(fd, &is) != 0 || !same_file(is, was))) {
         ::close(fd);
         return -1;
     }
@@ -66,8 +66,7 @@ bool written_before(const Chan& c) {
     if (::fstat(c.fd, &pipe) != 0) return false;
     for (const int fd : {1, 2}) {
         const int flags = ::fcntl(fd, F_GETFL);
-        if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && ::fstat(fd, &out) == 0 && out.st_dev == pipe.st_dev &&
-            out.st_ino == pipe.st_ino)
+        if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && ::fstat(fd, &out) == 0 && same_file(out, pipe))
             return true;
     }
     return st().pipes_written.count({pipe.st_dev, pipe.st_ino}) > 0;

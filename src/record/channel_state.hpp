@@ -3,6 +3,8 @@
 // Nothing outside src/record/ includes it.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <sys/types.h>
 
 #include <cstddef>
@@ -105,6 +107,14 @@ struct State {
 
 // Whether the descriptor was opened for reading only.
 bool read_only(int fd);
+// Whether two files' status describes one file.
+inline bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+// Makes the file `real` names (through a symbolic link to a file not there
+// yet, that file) and opens it for reading and writing; `made` receives its
+// full path.  -1, with errno, where it exists or cannot be made.
+int make_file(const std::string& real, std::string& made);
 
 inline State& st() {
     static State s;

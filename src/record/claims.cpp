@@ -179,7 +179,7 @@ void check(std::size_t k) {
 // Whether `c` holds the file `id`.
 bool holds(const Claimed& c, const Identity& id) {
     struct stat sb;
-    return c.hold >= 0 && ::fstat(c.hold, &sb) == 0 && sb.st_dev == id.dev && sb.st_ino == id.ino;
+    return c.hold >= 0 && ::fstat(c.hold, &sb) == 0 && identity(sb) == id;
 }
 
 // The claim that holds the file `id` already, if any.
@@ -231,19 +231,8 @@ void hold(Claimed& c) {
     const std::string real = platform::resolve_case(c.use.name);
     struct stat sb;
     int fd = -1;
-    if (c.use.writes && !c.id.exists && !read_too(c)) {
-        // Made as its own open would make it.
-        fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        // A symbolic link to a file not there yet: the open makes that file.
-        if (fd < 0 && errno == EEXIST && ::stat(real.c_str(), &sb) != 0)
-            fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            if (char* made = ::realpath(real.c_str(), nullptr)) {
-                c.made = made;
-                std::free(made);
-            }
-        }
-    }
+    // Made as its own open would make it.
+    if (c.use.writes && !c.id.exists && !read_too(c)) fd = detail::make_file(real, c.made);
     // A file that is there, or that another run made meanwhile.
     if (fd < 0) {
         if (::stat(real.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || holder(identity(sb)) != nullptr) return;
@@ -284,13 +273,11 @@ bool of_the_run(std::string_view name, bool outputs) {
     struct stat sb;
     if (::stat(platform::resolve_case(prepare_name(name)).c_str(), &sb) != 0) return false;
     for (const Claimed& c : claimed())
-        if (c.known && c.id.exists && c.id.dev == sb.st_dev && c.id.ino == sb.st_ino && (outputs || !c.use.writes))
-            return true;
+        if (c.known && c.id == identity(sb) && (outputs || !c.use.writes)) return true;
     if (!outputs) return false;
     for (const auto& [number, chan] : detail::st().chans) {
         struct stat on_chan;
-        if (!chan->temporary && chan->fd >= 0 && ::fstat(chan->fd, &on_chan) == 0 && on_chan.st_dev == sb.st_dev &&
-            on_chan.st_ino == sb.st_ino)
+        if (!chan->temporary && chan->fd >= 0 && ::fstat(chan->fd, &on_chan) == 0 && detail::same_file(on_chan, sb))
             return true;
     }
     return false;
@@ -354,7 +341,7 @@ bool held(int fd) {
 void unmake(int fd, const std::string& path) {
     struct stat mine, there;
     if (held(fd) && ::fstat(fd, &mine) == 0 && mine.st_size == 0 && ::stat(path.c_str(), &there) == 0 &&
-        there.st_dev == mine.st_dev && there.st_ino == mine.st_ino)
+        detail::same_file(there, mine))
         ::unlink(path.c_str());
 }
 
